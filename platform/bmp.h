@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+#include "platform/screen.h"
+
+// Why a picture was not drawn, or was drawn only in part.
+struct BmpResult {
+    bool ok = false;
+    std::string reason;  // empty when ok
+};
+
+// Reads a BMP file with the 40-byte information header (1, 4, 8, 24 or 32 bits a pixel,
+// uncompressed) and copies it onto the Screen with its top-left pixel at (0, 0). Rows of a
+// truncated file that were read in full stay drawn. No file, however malformed, makes it read
+// or write out of bounds, allocate without bound or hang.
+BmpResult load_bmp(Screen& screen, const std::string& file_name);

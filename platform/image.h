@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/colour.h"
+
+// An off-screen pixel buffer in the Screen's format. Plain memory with no lock: only the
+// demo's thread ever touches one.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Colour> pixels;  // row by row from the top, width Colours a row
+
+    Colour* row(int row_index) { return pixels.data() + static_cast<std::size_t>(row_index) * width; }
+    const Colour* row(int row_index) const {
+        return pixels.data() + static_cast<std::size_t>(row_index) * width;
+    }
+};
+
+// A width × height Image with every pixel exactly `fill`, all 32 bits. Null when a side is
+// not positive or the buffer cannot be had.
+std::unique_ptr<Image> image_create(int width, int height, Colour fill);
+
+// Frees the Image now; the caller's order of frees is kept.
+void image_destroy(std::unique_ptr<Image> image);

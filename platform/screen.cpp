@@ -1,0 +1,52 @@
+#include "platform/screen.h"
+
+#include <algorithm>
+
+Screen::Screen(int width, int height)
+    : width_(width),
+      height_(height),
+      pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0),
+      row_marks_(static_cast<std::size_t>(height), 0) {}
+
+Screen::~Screen() { presenter_.reset(); }
+
+void Screen::attach_presenter(std::unique_ptr<ScreenPresenter> presenter) {
+    presenter_ = std::move(presenter);
+}
+
+ScreenAccess::ScreenAccess(Screen& screen) : screen_(screen), hold_(screen.lock_) {}
+
+void ScreenAccess::mark_rows(int first_row, int row_count) {
+    std::fill_n(screen_.row_marks_.begin() + first_row, row_count, 1);
+}
+
+void ScreenAccess::clear_marks() {
+    std::fill(screen_.row_marks_.begin(), screen_.row_marks_.end(), 0);
+}
+
+bool ScreenAccess::key_down(int scan_code) const {
+    return scan_code >= 0 && scan_code < Screen::key_count && screen_.keys_down_[scan_code];
+}
+
+void ScreenAccess::set_key_down(int scan_code, bool down) {
+    if (scan_code >= 0 && scan_code < Screen::key_count) {
+        screen_.keys_down_[scan_code] = down;
+    }
+}
+
+void ScreenAccess::release_all_keys() { screen_.keys_down_.fill(false); }
+
+std::unique_ptr<Screen> open_headless_screen(int width, int height) {
+    return std::make_unique<Screen>(width, height);
+}
+
+void wait_retrace(Screen& screen) {
+    if (ScreenPresenter* presenter = screen.presenter()) {
+        presenter->wait_retrace();
+    }
+}
+
+bool key_down(Screen& screen, int scan_code) {
+    ScreenAccess access(screen);
+    return access.key_down(scan_code);
+}

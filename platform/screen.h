@@ -1,0 +1,91 @@
+#pragma once
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/colour.h"
+
+// Who shows the Screen to the user: the window's presentation thread. A headless Screen has
+// none; everything else about the two is the same.
+class ScreenPresenter {
+public:
+    virtual ~ScreenPresenter() = default;
+
+    // Returns at the start of the display's next vertical blank, or after one refresh period
+    // where the blank cannot be detected.
+    virtual void wait_retrace() = 0;
+};
+
+// The visible framebuffer: its pixels, a mark per changed row, the key states and the screen
+// lock that guards them all. It is shared by the demo's thread and the presentation thread;
+// every access goes through a ScreenAccess, which holds the lock for its lifetime.
+class Screen {
+public:
+    static constexpr int key_count = 128;  // PC set-1 scan codes 0..127
+
+    Screen(int width, int height);
+    ~Screen();  // stops the presenter before the pixels go
+    Screen(const Screen&) = delete;
+    Screen& operator=(const Screen&) = delete;
+
+    // Fixed at construction, so readable without the lock.
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    void attach_presenter(std::unique_ptr<ScreenPresenter> presenter);
+    ScreenPresenter* presenter() const { return presenter_.get(); }
+
+private:
+    friend class ScreenAccess;
+
+    const int width_;
+    const int height_;
+    std::mutex lock_;
+    std::vector<Colour> pixels_;
+    std::vector<unsigned char> row_marks_;
+    std::array<bool, key_count> keys_down_{};
+    std::unique_ptr<ScreenPresenter> presenter_;
+};
+
+// The screen lock, held from construction to destruction: one drawing call, one key test or
+// one presentation pass. Rows written through it are shown only once they are marked.
+class ScreenAccess {
+public:
+    explicit ScreenAccess(Screen& screen);
+
+    int width() const { return screen_.width_; }
+    int height() const { return screen_.height_; }
+
+    Colour* row(int row_index) {
+        return screen_.pixels_.data() + static_cast<std::size_t>(row_index) * screen_.width_;
+    }
+    const Colour* row(int row_index) const {
+        return screen_.pixels_.data() + static_cast<std::size_t>(row_index) * screen_.width_;
+    }
+
+    // Marks rows first_row .. first_row + row_count − 1 as changed; the caller passes rows
+    // inside the Screen.
+    void mark_rows(int first_row, int row_count);
+    bool row_marked(int row_index) const { return screen_.row_marks_[row_index] != 0; }
+    void clear_marks();
+
+    bool key_down(int scan_code) const;
+    void set_key_down(int scan_code, bool down);
+    void release_all_keys();
+
+private:
+    Screen& screen_;
+    std::lock_guard<std::mutex> hold_;
+};
+
+// A Screen that nobody presents: for tests and the frame renderer. All black, no marks.
+std::unique_ptr<Screen> open_headless_screen(int width, int height);
+
+// Paces the demo: see ScreenPresenter::wait_retrace. Returns at once on a headless Screen.
+void wait_retrace(Screen& screen);
+
+// True while the key with that set-1 scan code (1 = Escape) is held down in the active
+// window; false for codes outside 0..127 and while the window is not active.
+bool key_down(Screen& screen, int scan_code);
