@@ -1,1 +1,195 @@
-// placeholder until this part of the platform is written
+#include "platform/file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+namespace {
+
+const char* step_verb(FileStep step) {
+    switch (step) {
+        case FileStep::create:
+            return "create";
+        case FileStep::open:
+            return "open";
+        case FileStep::read:
+            return "read";
+        case FileStep::write:
+            return "write";
+        case FileStep::close:
+            return "close";
+    }
+    return "use";
+}
+
+int open_retrying(const std::string& file_name, int flags) {
+    int descriptor = -1;
+    do {
+        descriptor = ::open(file_name.c_str(), flags | O_CLOEXEC, 0666);
+    } while (descriptor < 0 && errno == EINTR);
+    return descriptor;
+}
+
+}  // namespace
+
+std::string file_failure_text(const FileStatus& status, const std::string& file_name) {
+    return std::string("cannot ") + step_verb(status.step) + " " + file_name + ": " +
+           std::strerror(status.error_number);
+}
+
+FileStatus file_create_empty(const std::string& file_name) {
+    const int descriptor = open_retrying(file_name, O_WRONLY | O_CREAT | O_TRUNC);
+    if (descriptor < 0) {
+        return {FileStep::create, errno};
+    }
+    if (::close(descriptor) != 0) {
+        return {FileStep::create, errno};
+    }
+    return {};
+}
+
+bool file_same_as(const std::string& first_name, const std::string& second_name) {
+    struct stat first {};
+    struct stat second {};
+    return ::stat(first_name.c_str(), &first) == 0 && ::stat(second_name.c_str(), &second) == 0 &&
+           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+}
+
+BinaryFile::BinaryFile(const std::string& file_name) {
+    descriptor_ = open_retrying(file_name, O_RDWR | O_CREAT);
+    if (descriptor_ < 0) {
+        const int refusal = errno;
+        descriptor_ = open_retrying(file_name, O_RDONLY);
+        if (descriptor_ < 0) {
+            fail(FileStep::open, refusal);
+            return;
+        }
+        write_refusal_ = refusal;
+    }
+    struct stat file_status {};
+    if (::fstat(descriptor_, &file_status) != 0) {
+        fail(FileStep::open, errno);
+        return;
+    }
+    if (S_ISDIR(file_status.st_mode)) {  // a directory opens for reading, but holds no bytes
+        fail(FileStep::open, EISDIR);
+        return;
+    }
+    size_at_open_ = static_cast<std::uint64_t>(file_status.st_size);
+    window_ = std::make_unique_for_overwrite<char8_t[]>(window_capacity);
+    write_limit_ = write_refusal_ == 0 ? window_capacity : 0;
+}
+
+BinaryFile::~BinaryFile() {
+    file_close(*this);
+}
+
+void BinaryFile::read_outside_window(std::uint64_t offset, std::uint8_t& byte) {
+    if (descriptor_ < 0 || !move_window(offset)) {
+        return;
+    }
+    if (window_length_ == 0) {  // at or past the end of the file
+        byte = 0;
+        position_ = offset;
+        return;
+    }
+    byte = static_cast<std::uint8_t>(window_[0]);
+    position_ = offset + 1;
+}
+
+void BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
+    if (descriptor_ < 0) {
+        return;
+    }
+    if (write_refusal_ != 0) {
+        fail(FileStep::write, write_refusal_);
+        return;
+    }
+    if (!move_window(offset)) {
+        return;
+    }
+    window_[0] = static_cast<char8_t>(byte);
+    window_length_ = std::max<std::uint64_t>(window_length_, 1);
+    window_dirty_ = true;
+    position_ = offset + 1;
+}
+
+// Writes out the old window, then loads the file's bytes from the offset on, so that writing
+// the window back later leaves the bytes it did not change as they were.
+bool BinaryFile::move_window(std::uint64_t offset) {
+    if (!flush_window()) {
+        return false;
+    }
+    window_base_ = offset;
+    window_length_ = 0;
+    while (window_length_ < window_capacity) {
+        const ssize_t count =
+            ::pread(descriptor_, window_.get() + window_length_, window_capacity - window_length_,
+                    static_cast<off_t>(offset + window_length_));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            fail(FileStep::read, errno);
+            return false;
+        }
+        if (count == 0) {
+            break;
+        }
+        window_length_ += static_cast<std::uint64_t>(count);
+    }
+    return true;
+}
+
+bool BinaryFile::flush_window() {
+    std::uint64_t written = 0;
+    while (window_dirty_ && written < window_length_) {
+        const ssize_t count =
+            ::pwrite(descriptor_, window_.get() + written, window_length_ - written,
+                     static_cast<off_t>(window_base_ + written));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0) {
+            fail(FileStep::write, errno);
+            return false;
+        }
+        written += static_cast<std::uint64_t>(count);
+    }
+    window_dirty_ = false;
+    return true;
+}
+
+void BinaryFile::fail(FileStep step, int error_number) {
+    if (status_.ok()) {
+        status_ = {step, error_number};
+    }
+    if (descriptor_ >= 0) {
+        ::close(descriptor_);
+    }
+    release();
+}
+
+void BinaryFile::release() {
+    descriptor_ = -1;
+    window_dirty_ = false;
+    window_length_ = 0;
+    write_limit_ = 0;
+    size_at_open_ = 0;
+}
+
+FileStatus file_close(BinaryFile& file) {
+    if (file.descriptor_ < 0 || !file.flush_window()) {
+        return file.status_;
+    }
+    const int descriptor = file.descriptor_;
+    file.release();
+    if (::close(descriptor) != 0) {
+        file.fail(FileStep::close, errno);
+    }
+    return file.status_;
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string_view>
+
+// The text console of a console program: lines out, one key in, and the end of the program.
+
+// Writes the text and CR LF to standard output, flushed at once, so that the line is on the
+// console before whatever it announces starts.
+void console_print_line(std::string_view text);
+
+// The same on standard error, for the one line that reports a failure.
+void console_print_error(std::string_view text);
+
+// Returns once a key is pressed, with no time limit, and consumes the whole key, escape
+// sequences included. A terminal is put in raw mode for the wait and always restored, also when
+// a signal ends the program. When standard input is not a terminal, one byte or the end of the
+// input ends the wait, so a pipe or CI never hangs.
+void console_wait_for_key();
+
+// Ends the program with the exit status; files still open are closed.
+[[noreturn]] void console_end_program(int status);

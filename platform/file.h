@@ -1,0 +1,111 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+// Byte-addressed file access for the RLE codec: one byte read or written at a time, at any
+// 64-bit offset. A BinaryFile keeps a window of the file in memory, so reads and writes that
+// fall inside it are a few inline instructions and no system call.
+
+// The operation that failed.
+enum class FileStep { create, open, read, write, close };
+
+// The outcome of file operations: ok, or the first step that failed and the system's reason.
+struct FileStatus {
+    FileStep step = FileStep::open;
+    int error_number = 0;  // an errno value; 0 when ok
+
+    bool ok() const { return error_number == 0; }
+};
+
+// One line naming the step, the file and the reason: "cannot write out.rle: Permission denied".
+std::string file_failure_text(const FileStatus& status, const std::string& file_name);
+
+// Creates the named file empty, or cuts an existing one to length 0, and closes it again.
+FileStatus file_create_empty(const std::string& file_name);
+
+// True when both names exist and lead to the same file, also through another path or a link.
+bool file_same_as(const std::string& first_name, const std::string& second_name);
+
+// An open file and its window. After any failure the handle acts as closed and keeps that
+// failure for file_close. Closes itself, without reporting, when destroyed.
+class BinaryFile {
+public:
+    // Opens for reading and writing, creating a missing file empty; a file that cannot be opened
+    // for writing is opened for reading only. Records the size at this moment; the position
+    // starts at 0. A file that cannot be opened at all leaves the handle closed.
+    explicit BinaryFile(const std::string& file_name);
+    ~BinaryFile();
+    BinaryFile(const BinaryFile&) = delete;
+    BinaryFile& operator=(const BinaryFile&) = delete;
+
+private:
+    friend void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte);
+    friend void file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte);
+    friend bool file_at_end(const BinaryFile& file);
+    friend FileStatus file_close(BinaryFile& file);
+
+    static constexpr std::uint64_t window_capacity = 128 * 1024;
+
+    // The slow paths of read and write: they move the window to the offset first.
+    void read_outside_window(std::uint64_t offset, std::uint8_t& byte);
+    void write_outside_window(std::uint64_t offset, std::uint8_t byte);
+    bool move_window(std::uint64_t offset);
+    bool flush_window();
+    void fail(FileStep step, int error_number);  // keeps the first failure, then acts closed
+    void release();                              // forgets the descriptor and the window
+
+    int descriptor_ = -1;
+    int write_refusal_ = 0;  // why the open for writing failed, reported when a write is tried
+    FileStatus status_;
+    std::uint64_t size_at_open_ = 0;  // 0 while closed, so a closed handle is at its end
+    std::uint64_t position_ = 0;
+    bool window_dirty_ = false;
+
+    // The window holds the file's bytes window_base_ .. window_base_ + window_length_ - 1.
+    // char8_t, unlike unsigned char, cannot alias the fields around it, so a store into the
+    // window does not make the compiler reload them.
+    std::unique_ptr<char8_t[]> window_;
+    std::uint64_t window_base_ = 0;
+    std::uint64_t window_length_ = 0;
+    std::uint64_t write_limit_ = 0;  // window_capacity when writable, else 0: every write misses
+};
+
+// Reads the byte at the offset; the position is then just behind it. At or past the end of the
+// file the byte reads as 0 and the position is the offset. On a closed handle nothing happens
+// and the byte keeps its value.
+inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte) {
+    const std::uint64_t index = offset - file.window_base_;  // huge when before the window
+    if (index < file.window_length_) {
+        byte = static_cast<std::uint8_t>(file.window_[index]);
+        file.position_ = offset + 1;
+        return;
+    }
+    file.read_outside_window(offset, byte);
+}
+
+// Writes the byte at the offset, extending the file when the offset is its end; the position is
+// then just behind it. On a closed or read-only handle nothing is written, and the handle
+// records the failure for file_close.
+inline void file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
+    const std::uint64_t index = offset - file.window_base_;
+    if (index <= file.window_length_ && index < file.write_limit_) {
+        file.window_[index] = static_cast<char8_t>(byte);
+        file.window_length_ += index == file.window_length_ ? 1 : 0;
+        file.window_dirty_ = true;
+        file.position_ = offset + 1;
+        return;
+    }
+    file.write_outside_window(offset, byte);
+}
+
+// True when the position is at or past the size recorded at open, so bytes that another writer
+// appends later are never reached. True on a closed handle.
+inline bool file_at_end(const BinaryFile& file) {
+    return file.position_ >= file.size_at_open_;
+}
+
+// Writes out what the window holds and closes the file. Returns the first failure of any
+// operation on this handle, its open included. Nothing happens on a closed handle.
+FileStatus file_close(BinaryFile& file);
