@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 #include "platform/screen.h"
@@ -15,3 +16,7 @@ struct BmpResult {
 // truncated file that were read in full stay drawn. No file, however malformed, makes it read
 // or write out of bounds, allocate without bound or hang.
 BmpResult load_bmp(Screen& screen, const std::string& file_name);
+
+// The same loader reading the file's bytes from memory: every step but opening the file is
+// shared with load_bmp.
+BmpResult load_bmp_bytes(Screen& screen, std::span<const unsigned char> bytes);

@@ -1,0 +1,423 @@
+#include "platform/bmp.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/colour.h"
+#include "platform/screen.h"
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+constexpr Colour backdrop = 0x00123456;  // what the Screen shows before a load
+constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
+constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
+
+void put_u16(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+    bytes[offset] = value & 0xFF;
+    bytes[offset + 1] = (value >> 8) & 0xFF;
+}
+
+void put_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
+    put_u16(bytes, offset, value & 0xFFFF);
+    put_u16(bytes, offset + 2, value >> 16);
+}
+
+// The 54 header bytes of an uncompressed file with a 40-byte information header.
+Bytes bmp_header(std::int32_t width, std::int32_t height, int bits, std::uint32_t data_offset) {
+    Bytes header(54, 0);
+    header[0] = 'B';
+    header[1] = 'M';
+    put_u32(header, 10, data_offset);
+    put_u32(header, 14, 40);
+    put_u32(header, 18, static_cast<std::uint32_t>(width));
+    put_u32(header, 22, static_cast<std::uint32_t>(height));
+    put_u16(header, 26, 1);
+    put_u16(header, 28, static_cast<std::uint32_t>(bits));
+    return header;
+}
+
+Bytes concat(Bytes first, const Bytes& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
+
+// A whole file: `value(column, row)`, row 0 at the top, is a palette index for 1, 4 and 8
+// bits and the stored pixel for 24 and 32. Palette entries get a reserved byte of 0x80,
+// which the Screen must not show. A negative height still writes |height| rows.
+Bytes encode_bmp(std::int32_t width, std::int32_t height, int bits,
+                 const std::vector<Colour>& palette,
+                 const std::function<std::uint32_t(int column, int row)>& value) {
+    Bytes file =
+        bmp_header(width, height, bits, static_cast<std::uint32_t>(54 + 4 * palette.size()));
+    for (Colour entry : palette) {
+        file.insert(file.end(), {static_cast<unsigned char>(blue_of(entry)),
+                                 static_cast<unsigned char>(green_of(entry)),
+                                 static_cast<unsigned char>(red_of(entry)), 0x80});
+    }
+    const int row_count = height < 0 ? -static_cast<std::int64_t>(height) : height;
+    for (int file_row = 0; file_row < row_count; ++file_row) {
+        const int row = row_count - 1 - file_row;
+        Bytes line;
+        for (int column = 0; column < width; ++column) {
+            const std::uint32_t pixel = value(column, row);
+            if (bits < 8) {
+                const int per_byte = 8 / bits;
+                if (column % per_byte == 0) {
+                    line.push_back(0);
+                }
+                line.back() |= pixel << (8 - bits * (column % per_byte + 1));
+            } else {
+                for (int byte = 0; byte < bits / 8; ++byte) {
+                    line.push_back((pixel >> (8 * byte)) & 0xFF);
+                }
+            }
+        }
+        line.resize((line.size() + 3) / 4 * 4, 0);
+        file = concat(std::move(file), line);
+    }
+    return file;
+}
+
+std::unique_ptr<Screen> backdrop_screen() {
+    auto screen = open_headless_screen(screen_width, screen_height);
+    ScreenAccess access(*screen);
+    for (int row = 0; row < screen_height; ++row) {
+        std::fill_n(access.row(row), screen_width, backdrop);
+    }
+    return screen;
+}
+
+Colour pixel_at(Screen& screen, int column, int row) {
+    ScreenAccess access(screen);
+    return access.row(row)[column];
+}
+
+// The first pixel that differs from `expected(column, row)`, as a message; empty if none.
+std::string first_mismatch(Screen& screen, const std::function<Colour(int, int)>& expected) {
+    ScreenAccess access(screen);
+    for (int row = 0; row < screen_height; ++row) {
+        for (int column = 0; column < screen_width; ++column) {
+            const Colour want = expected(column, row);
+            if (access.row(row)[column] != want) {
+                char message[100];
+                std::snprintf(message, sizeof message, "(%d, %d) is %08X, expected %08X", column,
+                              row, access.row(row)[column], want);
+                return message;
+            }
+        }
+    }
+    return {};
+}
+
+bool all_rows_marked(Screen& screen) {
+    ScreenAccess access(screen);
+    for (int row = 0; row < screen_height; ++row) {
+        if (!access.row_marked(row)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string write_temp_file(const std::string& name, const Bytes& bytes) {
+    const std::string path = testing::TempDir() + "bmp_test_" + name;
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return path;
+}
+
+std::vector<Colour> distinct_palette(std::size_t entry_count) {
+    std::vector<Colour> palette;
+    for (std::size_t index = 0; index < entry_count; ++index) {
+        palette.push_back(
+            make_colour(static_cast<int>(index & 0xFF), static_cast<int>(index >> 8) + 0x40, 0x55));
+    }
+    return palette;
+}
+
+TEST(LoadBmp, ConvertsPixelBytesToColours) {
+    struct Case {
+        int bits;
+        Bytes palette;
+        Bytes row;  // one row of one pixel, padded
+        Colour expected;
+    };
+    const Case cases[] = {
+        {8, {0x10, 0x20, 0x30, 0x80}, {0x00, 0, 0, 0}, 0x00302010},
+        {4, {0, 0, 0, 0, 0x10, 0x20, 0x30, 0xFF}, {0x10, 0, 0, 0}, 0x00302010},
+        {1, {0, 0, 0, 0, 0x10, 0x20, 0x30, 0x01}, {0x80, 0, 0, 0}, 0x00302010},
+        {24, {}, {0x10, 0x20, 0x30, 0}, 0x00302010},
+        {32, {}, {0x10, 0x20, 0x30, 0x80}, 0x80302010},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bits);
+        auto screen = backdrop_screen();
+        const Bytes file = concat(
+            concat(bmp_header(1, 1, c.bits, static_cast<std::uint32_t>(54 + c.palette.size())),
+                   c.palette),
+            c.row);
+        const BmpResult result = load_bmp_bytes(*screen, file);
+        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(pixel_at(*screen, 0, 0), c.expected);
+        EXPECT_EQ(pixel_at(*screen, 1, 0), backdrop);
+        EXPECT_EQ(pixel_at(*screen, 0, 1), backdrop);
+    }
+}
+
+// Packing, padding and the bottom-up row order, at widths that need padding.
+TEST(LoadBmp, DrawsEachBitDepthAtTheTopLeft) {
+    struct Case {
+        int bits;
+        int width;
+        std::size_t palette_size;
+    };
+    const Case cases[] = {{1, 9, 2}, {1, 33, 2}, {4, 3, 16}, {8, 5, 256}, {24, 3, 0}, {32, 2, 0}};
+    constexpr int height = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, width " << c.width);
+        const std::vector<Colour> palette = distinct_palette(c.palette_size);
+        auto value = [&](int column, int row) -> std::uint32_t {
+            if (c.bits <= 8) {
+                return static_cast<std::uint32_t>(column * 5 + row * 3) % c.palette_size;
+            }
+            return 0x9A000000 + static_cast<std::uint32_t>(row * 0x10000 + column * 0x101 + 7);
+        };
+        auto expected = [&](int column, int row) -> Colour {
+            if (column >= c.width || row >= height) {
+                return backdrop;
+            }
+            if (c.bits <= 8) {
+                return palette[value(column, row)];
+            }
+            return c.bits == 24 ? value(column, row) & 0xFFFFFF : value(column, row);
+        };
+        auto screen = backdrop_screen();
+        const BmpResult result =
+            load_bmp_bytes(*screen, encode_bmp(c.width, height, c.bits, palette, value));
+        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(first_mismatch(*screen, expected), "");
+        EXPECT_TRUE(all_rows_marked(*screen));
+    }
+}
+
+// 700 × 500: the left 640 columns of the top 480 rows, read from a file (so across the
+// reader's buffer refills) and from memory alike.
+TEST(LoadBmp, ShowsTheTopLeftOfALargerPicture) {
+    constexpr int width = 700;
+    constexpr int height = 500;
+    for (int bits : {1, 4, 8, 24, 32}) {
+        SCOPED_TRACE(testing::Message() << bits << " bits");
+        const std::vector<Colour> palette = distinct_palette(bits <= 8 ? 1u << bits : 0);
+        auto value = [&](int column, int row) -> std::uint32_t {
+            if (bits <= 8) {
+                return static_cast<std::uint32_t>(column * 7 + row * 3) % palette.size();
+            }
+            return 0xA5000000 + static_cast<std::uint32_t>(row * 1024 + column);
+        };
+        auto expected = [&](int column, int row) -> Colour {
+            if (bits <= 8) {
+                return palette[value(column, row)];
+            }
+            return bits == 24 ? value(column, row) & 0xFFFFFF : value(column, row);
+        };
+        const Bytes file = encode_bmp(width, height, bits, palette, value);
+        const std::string path = write_temp_file("large_" + std::to_string(bits) + ".bmp", file);
+
+        auto from_file = backdrop_screen();
+        const BmpResult file_result = load_bmp(*from_file, path);
+        EXPECT_TRUE(file_result.ok) << file_result.reason;
+        EXPECT_EQ(first_mismatch(*from_file, expected), "");
+
+        auto from_memory = backdrop_screen();
+        const BmpResult memory_result = load_bmp_bytes(*from_memory, file);
+        EXPECT_TRUE(memory_result.ok) << memory_result.reason;
+        EXPECT_EQ(first_mismatch(*from_memory, expected), "");
+        std::filesystem::remove(path);
+    }
+}
+
+TEST(LoadBmp, TruncatedFileKeepsTheRowsReadInFull) {
+    struct Case {
+        int bits;
+        int width;
+        int full_rows;    // rows in the file before the cut
+        int extra_bytes;  // bytes of the next row before the cut
+    };
+    const Case cases[] = {
+        {24, 3, 0, 0},    // ends where the pixel data begins
+        {24, 3, 2, 0},    // ends on a row boundary
+        {24, 3, 2, 5},    // ends within a row
+        {24, 3, 2, 11},   // only the padding is missing
+        {8, 3, 3, 3},     // the last row lacks its padding
+        {1, 700, 1, 85},  // every pixel shown is there; the unshown rest of the row is not
+    };
+    constexpr int height = 4;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.bits << " bits, width " << c.width << ", cut after "
+                                        << c.full_rows << " rows + " << c.extra_bytes);
+        const std::vector<Colour> palette = distinct_palette(c.bits <= 8 ? 2 : 0);
+        auto value = [&](int column, int row) -> std::uint32_t {
+            return c.bits <= 8 ? static_cast<std::uint32_t>(column + row) % 2
+                               : static_cast<std::uint32_t>(0x010203 * (row + 1) + column);
+        };
+        Bytes file = encode_bmp(c.width, height, c.bits, palette, value);
+        const std::size_t padded_row = static_cast<std::size_t>((c.width * c.bits + 31) / 32 * 4);
+        file.resize(54 + 4 * palette.size() + c.full_rows * padded_row + c.extra_bytes);
+
+        auto screen = backdrop_screen();
+        const BmpResult result = load_bmp_bytes(*screen, file);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, "truncated pixel data");
+        const int first_drawn_row = height - c.full_rows;
+        EXPECT_EQ(first_mismatch(
+                      *screen,
+                      [&](int column, int row) -> Colour {
+                          if (row < first_drawn_row || row >= height || column >= c.width) {
+                              return backdrop;
+                          }
+                          return c.bits <= 8 ? palette[value(column, row)] : value(column, row);
+                      }),
+                  "");
+        EXPECT_TRUE(all_rows_marked(*screen));
+    }
+}
+
+TEST(LoadBmp, PaletteEntriesFollowFromTheOffset) {
+    struct Case {
+        const char* name;
+        int bits;
+        std::size_t entries_written;
+        std::optional<std::uint32_t> offset;  // overrides the offset the entries imply
+        std::vector<std::uint32_t> indices;
+        std::vector<std::optional<std::size_t>> shown;  // entry shown, or black
+    };
+    const Case cases[] = {
+        {"index beyond the palette", 8, 2, {}, {0, 1, 2, 255}, {0, 1, {}, {}}},
+        {"4-bit index beyond the palette", 4, 3, {}, {0, 2, 3, 15}, {0, 2, {}, {}}},
+        {"more than 256 entries", 8, 300, {}, {0, 255, 1, 254}, {0, 255, 1, 254}},
+        {"offset not on an entry boundary", 8, 2, 54 + 8 + 3, {1, 0}, {1, 0}},
+        {"offset before the header's end", 8, 0, 0, {0, 7}, {{}, {}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<Colour> palette = distinct_palette(c.entries_written);
+        const int width = static_cast<int>(c.indices.size());
+        Bytes file = encode_bmp(width, 1, c.bits, palette,
+                                [&](int column, int) { return c.indices[column]; });
+        if (c.offset) {
+            put_u32(file, 10, *c.offset);
+        }
+        auto screen = backdrop_screen();
+        const BmpResult result = load_bmp_bytes(*screen, file);
+        EXPECT_TRUE(result.ok) << result.reason;
+        for (int column = 0; column < width; ++column) {
+            const std::optional<std::size_t> entry = c.shown[column];
+            EXPECT_EQ(pixel_at(*screen, column, 0), entry ? palette[*entry] : 0u)
+                << "column " << column;
+        }
+    }
+}
+
+TEST(LoadBmp, NonPositiveHeightDrawsNothing) {
+    for (std::int32_t height : {0, -2, int32_min}) {
+        SCOPED_TRACE(height);
+        Bytes file = encode_bmp(2, -2, 24, {}, [](int, int) { return 0x00FFFFFFu; });
+        put_u32(file, 22, static_cast<std::uint32_t>(height));
+        auto screen = backdrop_screen();
+        const BmpResult result = load_bmp_bytes(*screen, file);
+        EXPECT_TRUE(result.ok) << result.reason;
+        EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
+    }
+}
+
+// Each file is refused, or ends before a row is complete: the Screen keeps what it showed.
+TEST(LoadBmp, DrawsNothingFromMalformedFiles) {
+    const Bytes valid = encode_bmp(2, 2, 8, distinct_palette(2), [](int, int) { return 1u; });
+    auto patched = [&](std::size_t offset, std::uint32_t value, int size = 4) {
+        Bytes file = valid;
+        if (size == 4) {
+            put_u32(file, offset, value);
+        } else {
+            put_u16(file, offset, value);
+        }
+        return file;
+    };
+    auto with_first_byte = [&](unsigned char first) {
+        Bytes file = valid;
+        file[0] = first;
+        return file;
+    };
+    auto huge = [](std::int32_t width, std::int32_t height, int bits, std::uint32_t offset) {
+        return concat(bmp_header(width, height, bits, offset), Bytes(64, 0xEE));
+    };
+    struct Case {
+        const char* name;
+        Bytes file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"empty", {}, "empty file"},
+        {"other first byte", with_first_byte('X'), "not a BMP file"},
+        {"other second byte", patched(0, 'B' | 'A' << 8, 2), "not a BMP file"},
+        {"raw dump 0xFD", with_first_byte(0xFD), "raw memory dumps are not supported"},
+        {"raw dump 0xFE", with_first_byte(0xFE), "raw memory dumps are not supported"},
+        {"header cut short", Bytes(valid.begin(), valid.begin() + 53), "truncated header"},
+        {"12-byte header", patched(14, 12), "information header of 12 bytes is not supported"},
+        {"108-byte header", patched(14, 108), "information header of 108 bytes is not supported"},
+        {"124-byte header", patched(14, 124), "information header of 124 bytes is not supported"},
+        {"16 bits", patched(28, 16, 2), "16 bits per pixel is not supported"},
+        {"15 bits", patched(28, 15, 2), "15 bits per pixel is not supported"},
+        {"0 bits", patched(28, 0, 2), "0 bits per pixel is not supported"},
+        {"2 bits", patched(28, 2, 2), "2 bits per pixel is not supported"},
+        {"run-length compressed", patched(30, 1), "compressed pixel data is not supported"},
+        {"bit-field masks", patched(30, 3), "compressed pixel data is not supported"},
+        {"zero width", patched(18, 0), "a width of 0 pixels is not supported"},
+        {"negative width", patched(18, 0xFFFFFFFD), "a width of -3 pixels is not supported"},
+        {"most negative width", patched(18, 0x80000000),
+         "a width of -2147483648 pixels is not supported"},
+        {"palette cut short", patched(10, 54 + 256 * 4), "truncated palette"},
+        {"huge offset", patched(10, 0xFFFFFFFF), "truncated palette"},
+        {"huge width", huge(int32_max, 1, 32, 54), "truncated pixel data"},
+        {"huge height", huge(1, int32_max, 1, 54), "truncated pixel data"},
+        {"huge width and height", huge(int32_max, int32_max, 24, 54), "truncated pixel data"},
+        {"huge everything", huge(int32_max, int32_max, 32, 0xFFFFFFFF), "truncated palette"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto screen = backdrop_screen();
+        const BmpResult result = load_bmp_bytes(*screen, c.file);
+        EXPECT_FALSE(result.ok);
+        EXPECT_EQ(result.reason, c.reason);
+        EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
+    }
+}
+
+TEST(LoadBmp, ReportsFilesItCannotRead) {
+    auto screen = backdrop_screen();
+    const BmpResult missing = load_bmp(*screen, testing::TempDir() + "bmp_test_no_such_file.bmp");
+    EXPECT_FALSE(missing.ok);
+    EXPECT_EQ(missing.reason, "cannot open: No such file or directory");
+
+    const BmpResult directory = load_bmp(*screen, testing::TempDir());
+    EXPECT_FALSE(directory.ok);
+    EXPECT_EQ(directory.reason, "cannot read: Is a directory");
+    EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
+}
+
+}  // namespace
