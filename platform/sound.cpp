@@ -1,1 +1,189 @@
-// placeholder until this part of the platform is written
+#include "platform/sound.h"
+
+#include <SDL.h>
+#include <libopenmpt/libopenmpt.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+struct Song {
+    openmpt_module* module = nullptr;
+};
+
+namespace {
+
+constexpr int output_channels = 2;
+// 32 ms at 64000 Hz: short enough to start at once, long enough not to starve while the demo
+// draws.
+constexpr Uint16 buffer_frames = 2048;
+// libopenmpt renders well only within this range of rates.
+constexpr int lowest_rate = 8000;
+constexpr int highest_rate = 192000;
+// −1000 dB: the linear factor is below the smallest float, so every sample comes out 0.
+constexpr std::int32_t silent_millibel = -100000;
+
+// What the audio thread reads. `current` changes only under the device lock, which SDL also
+// holds around every call of render().
+struct Output {
+    SDL_AudioDeviceID device = 0;  // 0 while no device is open
+    int mixing_rate = 0;
+    Song* current = nullptr;
+};
+
+Output output;
+
+// Runs on the audio device's thread: the current song, or silence.
+void render(void* user_data, Uint8* stream, int length) {
+    const Output& state = *static_cast<const Output*>(user_data);
+    float* samples = reinterpret_cast<float*>(stream);
+    const std::size_t frames = static_cast<std::size_t>(length) / (sizeof(float) * output_channels);
+    std::size_t rendered = 0;
+    if (state.current != nullptr) {
+        rendered = openmpt_module_read_interleaved_float_stereo(state.current->module,
+                                                                state.mixing_rate, frames, samples);
+    }
+    std::fill(samples + rendered * output_channels, samples + frames * output_channels, 0.0f);
+}
+
+// Holds the device lock, so that the audio thread is not inside render(); does nothing when
+// no device is open.
+class DeviceLock {
+public:
+    DeviceLock() {
+        if (output.device != 0) {
+            SDL_LockAudioDevice(output.device);
+        }
+    }
+    ~DeviceLock() {
+        if (output.device != 0) {
+            SDL_UnlockAudioDevice(output.device);
+        }
+    }
+    DeviceLock(const DeviceLock&) = delete;
+    DeviceLock& operator=(const DeviceLock&) = delete;
+};
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// The whole file; false when it cannot be opened or a read fails (a directory, say).
+bool read_file(const char* file_name, std::vector<unsigned char>& bytes) {
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(file_name, "rb"));
+    if (!file) {
+        return false;
+    }
+    unsigned char chunk[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+    return std::ferror(file.get()) == 0;
+}
+
+// 255 keeps the module's own level; below that the amplitude scales by volume / 255.
+std::int32_t gain_millibel(int volume) {
+    if (volume <= 0) {
+        return silent_millibel;
+    }
+    if (volume >= 255) {
+        return 0;
+    }
+    return static_cast<std::int32_t>(std::lround(2000.0 * std::log10(volume / 255.0)));
+}
+
+}  // namespace
+
+bool sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
+    sound_close();
+    if (mixing_rate < lowest_rate || mixing_rate > highest_rate) {
+        return false;
+    }
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        return false;
+    }
+    output.mixing_rate = mixing_rate;
+    SDL_AudioSpec wanted{};
+    wanted.freq = mixing_rate;
+    wanted.format = AUDIO_F32SYS;
+    wanted.channels = output_channels;
+    wanted.samples = buffer_frames;
+    wanted.callback = render;
+    wanted.userdata = &output;
+    // No allowed changes: SDL converts to whatever the hardware takes, so the module is always
+    // mixed at the rate asked for.
+    output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+    if (output.device == 0) {
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return false;
+    }
+    SDL_PauseAudioDevice(output.device, 0);
+    return true;
+}
+
+Song* music_load_song(const char* file_name) {
+    std::vector<unsigned char> bytes;
+    if (file_name == nullptr || !read_file(file_name, bytes) || bytes.empty()) {
+        return nullptr;
+    }
+    openmpt_module* module = openmpt_module_create_from_memory2(
+        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+        nullptr, nullptr, nullptr, nullptr);
+    if (module == nullptr) {
+        return nullptr;
+    }
+    openmpt_module_set_repeat_count(module, -1);
+    return new Song{module};
+}
+
+void music_set_master_volume(Song* song, int volume) {
+    if (song == nullptr) {
+        return;
+    }
+    const DeviceLock lock;
+    openmpt_module_set_render_param(song->module, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
+                                    gain_millibel(volume));
+}
+
+void music_play_song(Song* song) {
+    if (song == nullptr) {
+        return;
+    }
+    const DeviceLock lock;
+    openmpt_module_set_position_order_row(song->module, 0, 0);
+    output.current = song;
+}
+
+void music_stop_song(Song* song) {
+    if (song == nullptr) {
+        return;
+    }
+    const DeviceLock lock;
+    if (output.current == song) {
+        output.current = nullptr;
+    }
+}
+
+void music_free_song(Song* song) {
+    if (song == nullptr) {
+        return;
+    }
+    music_stop_song(song);
+    openmpt_module_destroy(song->module);
+    delete song;
+}
+
+void sound_close() {
+    if (output.device == 0) {
+        return;
+    }
+    // Closing the device joins its thread.
+    SDL_CloseAudioDevice(output.device);
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    output = Output{};
+}

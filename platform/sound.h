@@ -2,24 +2,30 @@
 
 // The demo's music: a tracker module decoded and mixed by libopenmpt, played through an SDL
 // audio device on the device's own thread. Every call is safe with a null song and when no
-// device could be opened; the demo then runs the same, only silent.
+// device could be opened; the demo then runs the same, only silent. Nothing is printed.
+// Call these from one thread; only the audio device's thread runs beside it.
 
 struct Song;
 
-// Opens sound output at `mixing_rate` Hz, stereo. `channels` is the most software channels
-// the mixer may use; `flags` must be 0. Returns whether a device opened.
+// Opens sound output at `mixing_rate` Hz (8000 to 192000), stereo; SDL converts when the
+// hardware runs at another rate. `channels` is unused: libopenmpt mixes every voice a module
+// needs and offers no limit to set. `flags`: none are defined, pass 0. Returns whether a
+// device opened; an output already open is closed first.
 bool sound_init(int mixing_rate, int channels, unsigned flags);
 
 // Loads a module by its file name; null when the file is missing, unreadable or no module.
+// Needs no open output.
 Song* music_load_song(const char* file_name);
 
-// 0 (silent) .. 255 (the module's own level).
+// 0 (silent) .. 255 (the module's own level), linear in amplitude; values outside are clamped.
 void music_set_master_volume(Song* song, int volume);
 
-// Starts playback, which loops for as long as the song is not stopped.
+// Starts the song from its beginning in place of any other; it repeats for ever until stopped.
 void music_play_song(Song* song);
+// Silences the song if it is the one playing.
 void music_stop_song(Song* song);
+// Stops the song and releases it; the handle is invalid afterwards.
 void music_free_song(Song* song);
 
-// Shuts sound output down; afterwards no audio thread remains.
+// Shuts sound output down; afterwards no audio thread remains. Loaded songs stay valid.
 void sound_close();

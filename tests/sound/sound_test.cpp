@@ -1,0 +1,338 @@
+#include "platform/sound.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+constexpr int mixing_rate = 64000;
+constexpr int stereo = 2;
+
+// Little-endian writer for the module file.
+struct Bytes {
+    std::vector<char> data;
+
+    void u8(unsigned value) { data.push_back(static_cast<char>(value & 0xFF)); }
+    void u16(unsigned value) {
+        u8(value);
+        u8(value >> 8);
+    }
+    void u32(std::uint32_t value) {
+        u16(value & 0xFFFF);
+        u16(value >> 16);
+    }
+    void text(std::string value, std::size_t length) {
+        value.resize(length, '\0');
+        data.insert(data.end(), value.begin(), value.end());
+    }
+    void zeros(std::size_t count) { data.insert(data.end(), count, '\0'); }
+};
+
+// An XM module of one channel and one pattern of four rows at speed 2 (160 ms at 125 BPM):
+// C-4 on row 0 with instrument 1, whose one sample is a looped square wave of 64 bytes.
+std::vector<char> tiny_xm() {
+    constexpr int rows = 4;
+    constexpr int sample_length = 64;
+    Bytes xm;
+    xm.text("Extended Module: ", 17);
+    xm.text("tiny", 20);
+    xm.u8(0x1A);
+    xm.text("sound test", 20);
+    xm.u16(0x0104);  // format version
+    xm.u32(276);     // header size, from this field to the end of the order table
+    xm.u16(1);       // song length in orders
+    xm.u16(0);       // restart position
+    xm.u16(1);       // channels
+    xm.u16(1);       // patterns
+    xm.u16(1);       // instruments
+    xm.u16(1);       // flags: linear frequency table
+    xm.u16(2);       // ticks per row
+    xm.u16(125);     // BPM
+    xm.zeros(256);   // order table: pattern 0
+
+    xm.u32(9);  // pattern header size
+    xm.u8(0);   // packing type
+    xm.u16(rows);
+    xm.u16(5 + (rows - 1));  // packed data: one full cell, then empty cells
+    xm.u8(49);               // C-4
+    xm.u8(1);                // instrument
+    xm.u8(0);                // volume column
+    xm.u8(0);                // effect
+    xm.u8(0);                // effect parameter
+    for (int row = 1; row < rows; ++row) {
+        xm.u8(0x80);  // packed cell with nothing in it
+    }
+
+    xm.u32(263);  // instrument header size
+    xm.text("square", 22);
+    xm.u8(0);      // type
+    xm.u16(1);     // samples
+    xm.u32(40);    // sample header size
+    xm.zeros(96);  // every note plays sample 0
+    xm.zeros(96);  // volume and panning envelopes
+    xm.zeros(16);  // envelope counts, sustain and loop points, types, vibrato, fadeout
+    xm.zeros(22);  // reserved
+
+    xm.u32(sample_length);
+    xm.u32(0);              // loop start
+    xm.u32(sample_length);  // loop length
+    xm.u8(64);              // volume
+    xm.u8(0);               // finetune
+    xm.u8(1);               // forward loop, 8-bit
+    xm.u8(128);             // panning: centre
+    xm.u8(0);               // relative note
+    xm.u8(0);               // reserved
+    xm.text("square", 22);
+    // Sample data is stored as deltas from the previous value.
+    int previous = 0;
+    for (int index = 0; index < sample_length; ++index) {
+        const int value = index < sample_length / 2 ? 64 : -64;
+        xm.u8(static_cast<unsigned>(value - previous));
+        previous = value;
+    }
+    return xm.data;
+}
+
+void write_file(const fs::path& path, std::span<const char> bytes) {
+    std::ofstream file(path, std::ios::binary);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<float> read_samples(const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    const std::vector<char> bytes{std::istreambuf_iterator<char>(file), {}};
+    std::vector<float> samples(bytes.size() / sizeof(float));
+    std::copy_n(bytes.data(), samples.size() * sizeof(float),
+                reinterpret_cast<char*>(samples.data()));
+    return samples;
+}
+
+float peak(std::span<const float> samples) {
+    float result = 0.0f;
+    for (const float sample : samples) {
+        result = std::max(result, std::abs(sample));
+    }
+    return result;
+}
+
+// The last `duration` of a recording.
+std::span<const float> tail(std::span<const float> samples, std::chrono::milliseconds duration) {
+    const auto count = static_cast<std::size_t>(duration.count() * mixing_rate / 1000 * stereo);
+    return samples.last(std::min(count, samples.size()));
+}
+
+// Threads of this process that SDL named as audio device threads.
+int audio_thread_count() {
+    int count = 0;
+    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+        std::ifstream comm(task.path() / "comm");
+        std::string name;
+        std::getline(comm, name);
+        count += name.starts_with("SDLAudio") ? 1 : 0;
+    }
+    return count;
+}
+
+class SoundTest : public testing::Test {
+protected:
+    void SetUp() override {
+        directory = fs::temp_directory_path() /
+                    ("kurvolino-sound-" + std::to_string(getpid()) + "-" +
+                     testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory);
+        module_file = (directory / "tiny.xm").string();
+        write_file(module_file, tiny_xm());
+    }
+
+    void TearDown() override {
+        sound_close();
+        fs::remove_all(directory);
+    }
+
+    static void use_driver(const char* driver, const fs::path& disk_file = {}) {
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        setenv("SDL_DISKAUDIOFILE", disk_file.c_str(), 1);
+    }
+
+    // What the disk driver wrote while `play` ran with the output open.
+    std::vector<float> record(const std::function<void()>& play) {
+        const fs::path disk_file = directory / "output.raw";
+        use_driver("disk", disk_file);
+        EXPECT_TRUE(sound_init(mixing_rate, 32, 0));
+        play();
+        sound_close();
+        return read_samples(disk_file);
+    }
+
+    fs::path directory;
+    std::string module_file;
+};
+
+TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullAndPrintsNothing) {
+    const std::string text = "This is not a tracker module.\n";
+    const std::vector<char> module = tiny_xm();
+    write_file(directory / "empty.xm", {});
+    write_file(directory / "text.xm", text);
+    write_file(directory / "truncated.xm", std::span(module).first(60));
+
+    struct Case {
+        const char* name;
+        std::string file_name;
+    };
+    const Case cases[] = {
+        {"missing", (directory / "missing.xm").string()},
+        {"empty", (directory / "empty.xm").string()},
+        {"text", (directory / "text.xm").string()},
+        {"header only", (directory / "truncated.xm").string()},
+        {"directory", directory.string()},
+    };
+    for (const Case& item : cases) {
+        testing::internal::CaptureStderr();
+        Song* song = music_load_song(item.file_name.c_str());
+        EXPECT_EQ(song, nullptr) << item.name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << item.name;
+        music_free_song(song);
+    }
+    EXPECT_EQ(music_load_song(nullptr), nullptr);
+
+    Song* song = music_load_song(module_file.c_str());
+    EXPECT_NE(song, nullptr);
+    music_free_song(song);
+}
+
+TEST_F(SoundTest, NullSongCallsDoNothing) {
+    const auto run_sequence = [this](bool open_output) {
+        if (open_output) {
+            EXPECT_TRUE(sound_init(mixing_rate, 32, 0));
+        }
+        Song* song = music_load_song((directory / "missing.xm").c_str());
+        ASSERT_EQ(song, nullptr);
+        music_set_master_volume(song, 255);
+        music_play_song(song);
+        music_stop_song(song);
+        music_free_song(song);
+        sound_close();
+    };
+    use_driver("dummy");
+    run_sequence(true);
+    run_sequence(false);
+    sound_close();
+}
+
+TEST_F(SoundTest, PlayingSongReachesTheDeviceAndLoops) {
+    const std::vector<float> samples = record([this] {
+        Song* song = music_load_song(module_file.c_str());
+        ASSERT_NE(song, nullptr);
+        music_set_master_volume(song, 255);
+        music_play_song(song);
+        // Calls with a null handle leave the playing song alone.
+        music_set_master_volume(nullptr, 0);
+        music_stop_song(nullptr);
+        music_free_song(nullptr);
+        // The module lasts 160 ms; the end of the recording lies in its third pass.
+        std::this_thread::sleep_for(400ms);
+        music_stop_song(song);
+        music_free_song(song);
+    });
+    ASSERT_GT(samples.size(), tail(samples, 100ms).size());
+    EXPECT_GT(peak(samples), 0.01f);
+    EXPECT_GT(peak(tail(samples, 100ms)), 0.01f);
+}
+
+TEST_F(SoundTest, MasterVolumeScalesTheOutput) {
+    const auto peak_at = [this](int volume) {
+        return peak(record([&] {
+            Song* song = music_load_song(module_file.c_str());
+            music_set_master_volume(song, volume);
+            music_play_song(song);
+            std::this_thread::sleep_for(150ms);
+            music_free_song(song);
+        }));
+    };
+    const float full = peak_at(255);
+    ASSERT_GT(full, 0.01f);
+    EXPECT_EQ(peak_at(0), 0.0f);
+    EXPECT_NEAR(peak_at(128) / full, 128.0f / 255.0f, 0.01f);
+}
+
+TEST_F(SoundTest, StopSilencesTheDevice) {
+    const std::vector<float> samples = record([this] {
+        Song* song = music_load_song(module_file.c_str());
+        music_play_song(song);
+        std::this_thread::sleep_for(150ms);
+        music_stop_song(song);
+        std::this_thread::sleep_for(250ms);
+        music_free_song(song);
+    });
+    EXPECT_GT(peak(samples), 0.01f);
+    EXPECT_EQ(peak(tail(samples, 100ms)), 0.0f);
+}
+
+// Run under the sanitizers: songs released while the audio thread renders them.
+TEST_F(SoundTest, SongsCanBeFreedWhilePlaying) {
+    use_driver("dummy");
+    ASSERT_TRUE(sound_init(mixing_rate, 32, 0));
+    for (int round = 0; round < 20; ++round) {
+        Song* song = music_load_song(module_file.c_str());
+        music_play_song(song);
+        std::this_thread::sleep_for(5ms);
+        music_set_master_volume(song, round * 12);
+        music_free_song(song);
+    }
+}
+
+TEST_F(SoundTest, WithoutADeviceEveryCallSucceedsSilently) {
+    struct Case {
+        const char* name;
+        const char* driver;
+        fs::path disk_file;
+    };
+    const Case cases[] = {
+        {"unknown driver", "no-such-driver", {}},
+        {"disk file that cannot be created", "disk", directory / "missing" / "output.raw"},
+    };
+    for (const Case& item : cases) {
+        use_driver(item.driver, item.disk_file);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(sound_init(mixing_rate, 32, 0)) << item.name;
+        Song* song = music_load_song(module_file.c_str());
+        EXPECT_NE(song, nullptr) << item.name;
+        music_set_master_volume(song, 255);
+        music_play_song(song);
+        music_stop_song(song);
+        music_free_song(song);
+        sound_close();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << item.name;
+    }
+}
+
+TEST_F(SoundTest, CloseLeavesNoAudioThread) {
+    use_driver("dummy");
+    ASSERT_TRUE(sound_init(mixing_rate, 32, 0));
+    Song* song = music_load_song(module_file.c_str());
+    music_play_song(song);
+    EXPECT_EQ(audio_thread_count(), 1);
+    sound_close();
+    EXPECT_EQ(audio_thread_count(), 0);
+    music_free_song(song);
+}
+
+}  // namespace
