@@ -1,0 +1,30 @@
+#include "demo/backdrop.h"
+
+#include "platform/bmp.h"
+#include "platform/colour.h"
+#include "platform/draw.h"
+#include "platform/geometry.h"
+#include "platform/random.h"
+
+namespace {
+
+constexpr int last_noise_column = 640;
+constexpr int first_noise_row = 9;
+constexpr int last_noise_row = 462;
+
+}  // namespace
+
+void draw_noise_field(Screen& screen) {
+    for (int column = 0; column <= last_noise_column; ++column) {
+        for (int row = first_noise_row; row <= last_noise_row; ++row) {
+            const int green = round_half_even(next_random() * 255.0);
+            set_pixel(screen, static_cast<float>(column), static_cast<float>(row),
+                      make_colour(0, green, 0));
+        }
+    }
+}
+
+void draw_picture(Screen& screen) {
+    // The demo runs on without its picture, so why it failed is of no use here.
+    load_bmp(screen, "horse.bmp");
+}

@@ -1,0 +1,64 @@
+#include "demo/rainbow_bars.h"
+
+#include "platform/draw.h"
+#include "platform/geometry.h"
+
+namespace {
+
+constexpr std::int32_t wheel_positions = 768;
+constexpr std::int32_t ramp_length = 128;
+
+// The ramps are exact before rounding; their one half, 127.5 at offset 64, becomes 128.
+int ramp_up(int offset) {
+    return round_half_even(offset / 128.0 * 255.0);
+}
+int ramp_down(int offset) {
+    return round_half_even(255.0 - offset / 128.0 * 255.0);
+}
+
+// The last column, 640, lies right of the Screen and draws nothing.
+constexpr int last_bar_column = 640;
+constexpr float top_bar_first_row = 0.0f;
+constexpr float top_bar_last_row = 8.0f;
+constexpr float bottom_bar_first_row = 472.0f;
+constexpr float bottom_bar_last_row = 480.0f;  // below the Screen: the line stops at row 479
+
+}  // namespace
+
+Colour hue_wheel(std::int32_t& hue_position) {
+    if (hue_position >= wheel_positions) {
+        hue_position %= wheel_positions;
+    }
+    if (hue_position < 0) {
+        return make_colour(0, 0, 255);
+    }
+    const int offset = hue_position % ramp_length;
+    switch (hue_position / ramp_length) {
+        case 0:
+            return make_colour(ramp_up(offset), 0, 255);
+        case 1:
+            return make_colour(255, 0, ramp_down(offset));
+        case 2:
+            return make_colour(255, ramp_up(offset), 0);
+        case 3:
+            return make_colour(ramp_down(offset), 255, 0);
+        case 4:
+            return make_colour(0, 255, ramp_up(offset));
+        default:
+            return make_colour(0, ramp_down(offset), 255);
+    }
+}
+
+void draw_rainbow_bars(Screen& screen, FrameState& state) {
+    for (int column = 0; column <= last_bar_column; ++column) {
+        const auto x = static_cast<float>(column);
+
+        state.hueCursor += 1;
+        const Colour top = hue_wheel(state.hueCursor);
+        draw_line(screen, x, top_bar_first_row, x, top_bar_last_row, top);
+
+        std::int32_t mirrored_position = state.hueBase + last_bar_column - column;
+        const Colour bottom = hue_wheel(mirrored_position);
+        draw_line(screen, x, bottom_bar_first_row, x, bottom_bar_last_row, bottom);
+    }
+}

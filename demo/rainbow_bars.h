@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+#include "demo/frame_state.h"
+#include "platform/colour.h"
+#include "platform/screen.h"
+
+// The colour wheel: 768 positions in six ramps of 128, blue → magenta → red → yellow → green →
+// cyan → blue. A position of 768 or more is first reduced modulo 768 in the caller's variable;
+// a negative one is left as it is and gives blue.
+Colour hue_wheel(std::int32_t& hue_position);
+
+// Draws the two bars along the Screen's edges: rows 0–8 walk the wheel from hueBase + 1 to the
+// right (advancing hueCursor), rows 472–479 are the same colours mirrored left to right.
+void draw_rainbow_bars(Screen& screen, FrameState& state);

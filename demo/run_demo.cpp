@@ -1,0 +1,69 @@
+#include "demo/run_demo.h"
+
+#include <utility>
+
+#include "demo/backdrop.h"
+#include "demo/frame_state.h"
+#include "demo/rainbow_bars.h"
+#include "demo/text_strips.h"
+#include "platform/random.h"
+#include "platform/sound.h"
+
+namespace {
+
+constexpr int escape_scan_code = 1;
+constexpr char music_file_name[] = "Zu_lom.xm";
+
+bool host_goes_on(const DemoHost& host, std::int64_t frame, Screen& screen) {
+    return !host.after_drawing || host.after_drawing(frame, screen);
+}
+
+}  // namespace
+
+DemoEnd run_demo(const DemoHost& host) {
+    OpenedScreen opened = host.open_screen();
+    if (!opened.screen) {
+        return DemoEnd{false, std::move(opened.error)};
+    }
+    Screen& screen = *opened.screen;
+
+    // No result of the sound calls is looked at: without a device or a song the demo runs
+    // the same, only silent.
+    Song* song = nullptr;
+    if (host.play_sound) {
+        sound_init(64000, 32, 0);
+        song = music_load_song(music_file_name);
+        music_set_master_volume(song, 255);
+        music_play_song(song);
+    }
+
+    if (host.seed) {
+        seed_random_with(*host.seed);
+    } else {
+        seed_random();
+    }
+    FrameState state;
+    draw_noise_field(screen);
+    draw_picture(screen);
+
+    bool goes_on = host_goes_on(host, 0, screen);
+    for (std::int64_t frame = 1; goes_on; ++frame) {
+        TextStrips strips = make_text_strips(state);
+        // The strips hold this frame's values from before the step; the columns below use
+        // the wave it computes.
+        step_frame_state(state);
+        wait_retrace(screen);
+        draw_tangent_columns(screen, strips, state);
+        draw_rainbow_bars(screen, state);
+        const bool host_wants_more = host_goes_on(host, frame, screen);
+        free_text_strips(strips);
+        goes_on = host_wants_more && !key_down(screen, escape_scan_code);
+    }
+
+    if (host.play_sound) {
+        music_stop_song(song);
+        music_free_song(song);
+        sound_close();
+    }
+    return DemoEnd{true, {}};
+}

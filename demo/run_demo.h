@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/screen.h"
+#include "platform/window.h"
+
+// What differs between the program and the headless frame renderer; everything else about a
+// run is the same code.
+struct DemoHost {
+    // Opens the 640 × 480 Screen: in a window, or headless.
+    std::function<OpenedScreen()> open_screen;
+    // Whether the sound library starts and the music plays.
+    bool play_sound = true;
+    // Seed of the random source; none seeds it from the clock.
+    std::optional<std::uint32_t> seed;
+    // Called with frame 0 once the backdrop is drawn and with frame n at the end of frame n's
+    // drawing; returning false ends the run. When empty, only Escape ends it.
+    std::function<bool(std::int64_t frame, Screen& screen)> after_drawing;
+};
+
+// How a run ended: normally, or before anything was drawn because no Screen opened.
+struct DemoEnd {
+    bool screen_opened = false;
+    std::string screen_error;  // why not, when !screen_opened
+};
+
+// Opens the Screen, starts the music, draws the backdrop, then runs frames until Escape is held
+// at the end of a frame or the host ends the run; stops the music and returns. The Screen, and
+// with it the window, closes as it returns, right before the program ends.
+DemoEnd run_demo(const DemoHost& host);
