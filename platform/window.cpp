@@ -1,1 +1,415 @@
-// placeholder until this part of the platform is written
+#include "platform/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "platform/keymap.h"
+#include "platform/present_timing.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int caption_characters = 127;
+
+// Shared by set_caption and the presentation threads. Never destroyed, since a presentation
+// thread may still read it while the program ends.
+struct StoredCaption {
+    std::mutex lock;
+    std::string text;
+    unsigned revision = 0;  // bumped by every set_caption, so that an open window notices
+};
+
+StoredCaption& stored_caption() {
+    static auto* caption = new StoredCaption;
+    return *caption;
+}
+
+bool is_continuation_byte(char byte) {
+    return (static_cast<unsigned char>(byte) & 0xC0) == 0x80;
+}
+
+// The first `count` characters of UTF-8 `text`, never cutting one in two.
+std::string_view first_characters(std::string_view text, int count) {
+    std::size_t end = 0;
+    int characters = 0;
+    for (; end < text.size(); ++end) {
+        if (!is_continuation_byte(text[end])) {
+            if (characters == count) {
+                break;
+            }
+            ++characters;
+        }
+    }
+    return text.substr(0, end);
+}
+
+struct WindowRequest {
+    int width = 0;
+    int height = 0;
+    std::string video_driver;  // empty: whichever SDL finds, as long as it shows something
+};
+
+// SDL's video drivers that draw into memory only: nobody would see a window on one.
+bool shows_nothing(std::string_view video_driver) {
+    return video_driver == "offscreen" || video_driver == "dummy" || video_driver == "evdev";
+}
+
+// SDL video with the window, its renderer and the texture the Screen is copied into; all of it
+// lives and dies on the presentation thread.
+struct SdlWindow {
+    SdlWindow() = default;
+    SdlWindow(const SdlWindow&) = delete;
+    SdlWindow& operator=(const SdlWindow&) = delete;
+    ~SdlWindow() {
+        if (texture != nullptr) {
+            SDL_DestroyTexture(texture);
+        }
+        if (renderer != nullptr) {
+            SDL_DestroyRenderer(renderer);
+        }
+        if (window != nullptr) {
+            SDL_DestroyWindow(window);
+        }
+        if (video_started) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+    }
+
+    bool video_started = false;
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int refresh_rate_hz = 0;  // 0 when the display does not tell
+};
+
+std::string sdl_failure(std::string_view what) {
+    return std::string(what) + ": " + SDL_GetError();
+}
+
+// Starts SDL video on the calling thread; returns why not, empty when it runs.
+std::string start_video(SdlWindow& sdl, const std::string& video_driver) {
+    SDL_SetMainReady();
+    // Close requests never end the program, while SIGINT and SIGTERM keep their usual effect.
+    SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+    SDL_SetHint(SDL_HINT_WINDOWS_NO_CLOSE_ON_ALT_F4, "1");
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (video_driver.empty()) {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    } else {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video_driver.c_str(), SDL_HINT_OVERRIDE);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        return sdl_failure("cannot start SDL video");
+    }
+    sdl.video_started = true;
+    // Without a display SDL quietly settles for such a driver, and the demo would run unseen.
+    const std::string driver = SDL_GetCurrentVideoDriver();
+    if (video_driver.empty() && shows_nothing(driver)) {
+        return "no display to show it on: SDL's video driver \"" + driver + "\" shows nothing";
+    }
+    return {};
+}
+
+// Creates the window, captioned `caption`, with what it is drawn through.
+std::string create_window(SdlWindow& sdl, const WindowRequest& request,
+                          const std::string& caption) {
+    sdl.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  request.width, request.height, SDL_WINDOW_SHOWN);
+    if (sdl.window == nullptr) {
+        return sdl_failure("cannot create the window");
+    }
+    SDL_RaiseWindow(sdl.window);
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0) {
+        sdl.refresh_rate_hz = std::max(mode.refresh_rate, 0);
+    }
+    // Only where the refresh rate is known can the presents' spacing tell whether they wait
+    // for the blank; elsewhere asking them to would only slow the passes down.
+    const Uint32 flags = sdl.refresh_rate_hz > 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
+    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, flags);
+    if (sdl.renderer == nullptr) {
+        return sdl_failure("cannot draw into the window");
+    }
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                    SDL_TEXTUREACCESS_STREAMING, request.width, request.height);
+    if (sdl.texture == nullptr) {
+        return sdl_failure("cannot create the window's texture");
+    }
+    // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
+    SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
+    return {};
+}
+
+// Copies each run of marked rows into the texture with one update.
+void copy_marked_rows(ScreenAccess& access, SDL_Texture* texture) {
+    const int pitch = access.width() * static_cast<int>(sizeof(Colour));
+    int row = 0;
+    while (row < access.height()) {
+        if (!access.row_marked(row)) {
+            ++row;
+            continue;
+        }
+        const int first_row = row;
+        while (row < access.height() && access.row_marked(row)) {
+            ++row;
+        }
+        const SDL_Rect rows{0, first_row, access.width(), row - first_row};
+        SDL_UpdateTexture(texture, &rows, access.row(first_row), pitch);
+    }
+}
+
+// While the window lacks input focus every key reads as up: synthetic key events reach SDL's
+// key state even then.
+void refresh_keys(ScreenAccess& access, SDL_Window* window) {
+    const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
+    const Uint8* sdl_keys = SDL_GetKeyboardState(nullptr);
+    for (int scan_code = 0; scan_code < Screen::key_count; ++scan_code) {
+        const SDL_Scancode key = sdl_scancode_of_set1(scan_code);
+        access.set_key_down(scan_code,
+                            focused && key != SDL_SCANCODE_UNKNOWN && sdl_keys[key] != 0);
+    }
+}
+
+// The stored caption, and with it the revision it belongs to.
+std::string read_caption(unsigned& revision) {
+    StoredCaption& caption = stored_caption();
+    std::lock_guard<std::mutex> hold(caption.lock);
+    revision = caption.revision;
+    return caption.text;
+}
+
+// Retitles the window when set_caption has stored a caption it does not show yet.
+void take_caption(SDL_Window* window, unsigned& shown_revision) {
+    StoredCaption& caption = stored_caption();
+    std::lock_guard<std::mutex> hold(caption.lock);
+    if (caption.revision != shown_revision) {
+        SDL_SetWindowTitle(window, caption.text.c_str());
+        shown_revision = caption.revision;
+    }
+}
+
+class WindowPresenter;
+void close_open_windows();
+
+// Windows whose Screen is still open as the program ends (the demo never closes its own) are
+// closed by an exit handler, before the libraries under them shut down. Never destroyed.
+std::mutex& open_windows_lock() {
+    static auto* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<WindowPresenter*>& open_windows() {
+    static auto* windows = new std::vector<WindowPresenter*>;
+    return *windows;
+}
+
+// The window's presentation thread: it creates the window, shows the Screen in it, keeps the
+// key states and paces wait_retrace, until it is stopped and removes the window.
+class WindowPresenter final : public ScreenPresenter {
+public:
+    WindowPresenter(Screen& screen, WindowRequest request)
+        : screen_(screen), request_(std::move(request)) {}
+    ~WindowPresenter() override { stop(); }
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+
+    // Starts the thread and waits until the window is up or could not be had; returns why
+    // not, empty when it is up.
+    std::string start() {
+        std::promise<std::string> started;
+        std::future<std::string> result = started.get_future();
+        thread_ = std::thread([this, started = std::move(started)]() mutable { run(started); });
+        std::string error = result.get();
+        if (!error.empty()) {
+            thread_.join();
+            return error;
+        }
+        std::lock_guard<std::mutex> hold(open_windows_lock());
+        open_windows().push_back(this);
+        // Registered once the first window's libraries have started, so that it runs before
+        // their own exit handlers.
+        static const int registered = std::atexit(close_open_windows);
+        static_cast<void>(registered);
+        return {};
+    }
+
+    // Ends the thread, which removes the window; later calls do nothing.
+    void stop() {
+        {
+            std::lock_guard<std::mutex> hold(open_windows_lock());
+            std::erase(open_windows(), this);
+        }
+        stop_requested_ = true;
+        if (thread_.joinable()) {
+            thread_.join();
+        }
+    }
+
+    void wait_retrace() override {
+        std::unique_lock<std::mutex> hold(retrace_lock_);
+        const std::chrono::milliseconds period = retrace_sleep(refresh_rate_hz_);
+        if (!presents_wait_for_blank_) {
+            hold.unlock();
+            std::this_thread::sleep_for(period);
+            return;
+        }
+        // The next pass begins at the blank and holds the screen lock while it copies, so the
+        // rows drawn before this wait are shown before the demo draws on.
+        const unsigned long pass = passes_started_;
+        retrace_signal_.wait_for(
+            hold, 2 * period, [&] { return passes_started_ != pass || !presents_wait_for_blank_; });
+    }
+
+private:
+    void run(std::promise<std::string>& started) {
+        // Above the demo's thread where the system allows it; merely as high otherwise.
+        SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+        SdlWindow sdl;
+        std::string error = start_video(sdl, request_.video_driver);
+        unsigned caption_revision = 0;
+        if (error.empty()) {
+            error = create_window(sdl, request_, read_caption(caption_revision));
+        }
+        if (!error.empty()) {
+            started.set_value(error);
+            return;
+        }
+        PresentTiming timing{.refresh_rate_hz = sdl.refresh_rate_hz};
+        {
+            std::lock_guard<std::mutex> hold(retrace_lock_);
+            refresh_rate_hz_ = sdl.refresh_rate_hz;
+        }
+        {
+            // The first pass shows the whole Screen, black as it opens.
+            ScreenAccess access(screen_);
+            access.mark_rows(0, access.height());
+        }
+        started.set_value({});
+
+        Clock::time_point previous_present = Clock::now();
+        while (!stop_requested_) {
+            run_pass(sdl, timing, caption_revision);
+            SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+            SDL_RenderPresent(sdl.renderer);
+            const Clock::time_point now = Clock::now();
+            record_present(timing, std::chrono::duration_cast<std::chrono::microseconds>(
+                                       now - previous_present));
+            previous_present = now;
+            std::this_thread::sleep_for(pause_after_pass(timing));
+        }
+    }
+
+    // One pass, all of it under the screen lock.
+    void run_pass(SdlWindow& sdl, const PresentTiming& timing, unsigned& caption_revision) {
+        ScreenAccess access(screen_);
+        {
+            std::lock_guard<std::mutex> hold(retrace_lock_);
+            presents_wait_for_blank_ = timing.presents_wait_for_blank;
+            ++passes_started_;
+        }
+        retrace_signal_.notify_all();
+        copy_marked_rows(access, sdl.texture);
+        access.clear_marks();
+        handle_events();
+        refresh_keys(access, sdl.window);
+        take_caption(sdl.window, caption_revision);
+    }
+
+    // Close requests (the close button, the system menu's Close, Alt+F4) only join the typed
+    // keys; they never close the window.
+    void handle_events() {
+        SDL_Event event;
+        while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT ||
+                (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+                record_typed_key(close_request);
+            } else if (event.type == SDL_KEYDOWN) {
+                record_typed_key(event.key.keysym.sym);
+            }
+        }
+    }
+
+    // The queue of typed keys, which the demo never reads: only the newest few are kept.
+    void record_typed_key(int key) {
+        if (typed_keys_.size() == typed_keys_kept) {
+            typed_keys_.pop_front();
+        }
+        typed_keys_.push_back(key);
+    }
+
+    static constexpr int close_request = -1;  // the typed-key entry for a close request
+    static constexpr std::size_t typed_keys_kept = 16;
+
+    Screen& screen_;
+    const WindowRequest request_;
+    std::thread thread_;
+    std::atomic<bool> stop_requested_{false};
+    std::deque<int> typed_keys_;  // SDL key codes and close requests; presentation thread only
+
+    // What wait_retrace needs to know, shared with the presentation thread.
+    std::mutex retrace_lock_;
+    std::condition_variable retrace_signal_;
+    int refresh_rate_hz_ = 0;
+    bool presents_wait_for_blank_ = false;
+    unsigned long passes_started_ = 0;
+};
+
+void close_open_windows() {
+    std::vector<WindowPresenter*> windows;
+    {
+        std::lock_guard<std::mutex> hold(open_windows_lock());
+        windows = open_windows();
+    }
+    for (WindowPresenter* window : windows) {
+        window->stop();
+    }
+}
+
+OpenedScreen open_windowed_screen(int width, int height, int depth_bits, std::string video_driver) {
+    if (width <= 0 || height <= 0) {
+        return {nullptr, "a window needs a positive width and height"};
+    }
+    if (depth_bits != 32) {
+        return {nullptr,
+                "only 32-bit colour is offered, not " + std::to_string(depth_bits) + "-bit"};
+    }
+    auto screen = std::make_unique<Screen>(width, height);
+    auto presenter = std::make_unique<WindowPresenter>(
+        *screen, WindowRequest{width, height, std::move(video_driver)});
+    std::string error = presenter->start();
+    if (!error.empty()) {
+        return {nullptr, std::move(error)};
+    }
+    screen->attach_presenter(std::move(presenter));
+    return {std::move(screen), {}};
+}
+
+}  // namespace
+
+void set_caption(std::string_view caption) {
+    StoredCaption& stored = stored_caption();
+    std::lock_guard<std::mutex> hold(stored.lock);
+    stored.text = first_characters(caption, caption_characters);
+    ++stored.revision;
+}
+
+OpenedScreen open_screen(int width, int height, int depth_bits) {
+    return open_windowed_screen(width, height, depth_bits, {});
+}
+
+OpenedScreen open_screen_with_video_driver(int width, int height, int depth_bits,
+                                           const std::string& video_driver) {
+    return open_windowed_screen(width, height, depth_bits, video_driver);
+}

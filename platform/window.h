@@ -17,5 +17,10 @@ struct OpenedScreen {
 
 // Opens the Screen in a window of exactly width × height client pixels, black, centred and
 // raised, created and serviced by the presentation thread. Fails where nothing would be shown
-// (no display, or a video driver that shows nothing).
+// (no display, or a video driver that shows nothing). Only 32-bit colour is offered.
 OpenedScreen open_screen(int width, int height, int depth_bits);
+
+// For tests: open_screen through the named SDL video driver, also one that shows nothing
+// ("offscreen").
+OpenedScreen open_screen_with_video_driver(int width, int height, int depth_bits,
+                                           const std::string& video_driver);
