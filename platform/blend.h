@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/colour.h"
+
+// The blend of put_image, written once. With a = alpha + 1, each of red, green and blue becomes
+// d + floor((s − d) · a / 256), which is floor((d · (256 − a) + s · a) / 256): a sum of two
+// non-negative products that never exceeds 255 · 256, so it needs no signed arithmetic and fits
+// sixteen bits. The top byte becomes 0. `alpha` is 0..255.
+constexpr Colour blend_pixel(Colour destination, Colour source, int alpha) {
+    const auto source_weight = static_cast<Colour>(alpha + 1);
+    const Colour destination_weight = 256 - source_weight;
+    const Colour red_blue =
+        (((destination & 0xFF00FF) * destination_weight + (source & 0xFF00FF) * source_weight) >>
+         8) &
+        0xFF00FF;
+    const Colour green =
+        (((destination & 0x00FF00) * destination_weight + (source & 0x00FF00) * source_weight) >>
+         8) &
+        0x00FF00;
+    return red_blue | green;
+}
+
+// Blends a width × height block of source pixels onto destination pixels by blend_pixel. Rows
+// lie `stride` Colours apart; the blocks do not overlap; width and height are positive.
+struct BlendBlock {
+    Colour* destination;
+    int destination_stride;
+    const Colour* source;
+    int source_stride;
+    int width;
+    int height;
+};
+
+// One pixel at a time in 32-bit integers: for any processor.
+void blend_block_portable(const BlendBlock& block, int alpha);
+
+#if defined(__SSE2__)
+// Four pixels at a time in SSE2's sixteen-bit lanes: the same results.
+void blend_block_sse2(const BlendBlock& block, int alpha);
+#endif
+
+// The fastest of the above on this processor.
+void blend_block(const BlendBlock& block, int alpha);

@@ -1,0 +1,82 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/draw.h"
+#include "platform/image.h"
+#include "platform/screen.h"
+#include "tests/support/frame_work.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Each drawing call on the Screen waits while another thread holds the screen lock.
+TEST(ScreenLock, DrawingWaitsForTheLock) {
+    const auto source = image_create(3, 17, 0x00FFFFFF);
+    const std::pair<const char*, std::function<void(Screen&)>> calls[] = {
+        {"put_image copy",
+         [&](Screen& screen) { put_image(screen, 4, 4, *source, 0, 0, 2, 16, PutMode::copy); }},
+        {"put_image blend",
+         [&](Screen& screen) {
+             put_image(screen, 4, 4, *source, 0, 0, 2, 16, PutMode::blend, 75);
+         }},
+        {"draw_line", [](Screen& screen) { draw_line(screen, 5, 0, 5, 30, 0x00FFFFFF); }},
+        {"set_pixel", [](Screen& screen) { set_pixel(screen, 5, 5, 0x00FFFFFF); }},
+    };
+    for (const auto& [name, call] : calls) {
+        SCOPED_TRACE(name);
+        auto screen = open_headless_screen(64, 48);
+        std::atomic<bool> done = false;
+        std::thread drawer;
+        {
+            ScreenAccess held(*screen);
+            drawer = std::thread([&, &draw = call] {
+                draw(*screen);
+                done = true;
+            });
+            std::this_thread::sleep_for(50ms);
+            EXPECT_FALSE(done);
+        }
+        drawer.join();
+        EXPECT_TRUE(done);
+        ScreenAccess access(*screen);
+        EXPECT_NE(access.row(5)[5], 0u);
+        EXPECT_TRUE(access.row_marked(5));
+    }
+}
+
+// A stand-in for the presentation thread takes marked rows and clears them while a frame is
+// drawn: under ThreadSanitizer this shows that no drawing call touches the Screen unlocked.
+TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
+    auto screen = open_headless_screen(640, 480);
+    std::atomic<bool> drawing = true;
+    std::atomic<Colour> presented = 0;  // keeps the reads from being optimised away
+    std::thread presenter([&] {
+        Colour checksum = 0;
+        while (drawing) {
+            {
+                ScreenAccess access(*screen);
+                for (int row = 0; row < access.height(); ++row) {
+                    if (access.row_marked(row)) {
+                        checksum += access.row(row)[0];
+                    }
+                }
+                access.clear_marks();
+            }
+            std::this_thread::sleep_for(1ms);
+        }
+        presented = checksum;
+    });
+    for (const frame_work::FrameInputs& inputs : frame_work::demo_frames(300, 2)) {
+        frame_work::run_frame(*screen, inputs, frame_work::stamp_heights(inputs.wave),
+                              frame_work::platform_operations);
+    }
+    drawing = false;
+    presenter.join();
+}
+
+}  // namespace
