@@ -1,0 +1,225 @@
+#include "rle/rle.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "tests/rle/rle_test_support.h"
+
+namespace {
+
+using rle_test::Bytes;
+using rle_test::bytes_of;
+using rle_test::first_mismatch;
+using rle_test::joined;
+using rle_test::read_file;
+using rle_test::repeated;
+using rle_test::write_file;
+
+class RleCodec : public ::testing::Test {
+protected:
+    rle_test::ScratchDirectory scratch;
+    const std::string plain = scratch / "plain";
+    const std::string stream = scratch / "stream";
+    const std::string decoded = scratch / "decoded";
+};
+
+struct EncodeCase {
+    const char* name;
+    Bytes source;
+    Bytes stream;
+};
+
+TEST_F(RleCodec, EncodesEachSourceAndDecodesItBack) {
+    Bytes ascending;
+    Bytes ascending_stream;
+    for (int value = 0; value < 256; ++value) {
+        ascending.push_back(static_cast<std::uint8_t>(value));
+        ascending_stream.insert(ascending_stream.end(), {1, static_cast<std::uint8_t>(value)});
+    }
+    const EncodeCase cases[] = {
+        {"empty", {}, {0x00, 0x00}},
+        {"one byte", {0x41}, {0x01, 0x41}},
+        {"AB", bytes_of("AB"), {0x01, 0x41, 0x01, 0x42}},
+        {"AAB", bytes_of("AAB"), {0x02, 0x41, 0x01, 0x42}},
+        {"AAA", bytes_of("AAA"), {0x03, 0x41}},
+        {"AABBBC", bytes_of("AABBBC"), {0x02, 0x41, 0x03, 0x42, 0x01, 0x43}},
+        {"Hello", bytes_of("Hello"), {0x01, 0x48, 0x01, 0x65, 0x02, 0x6C, 0x01, 0x6F}},
+        {"zero is a value", {0x00, 0x00, 0x01}, {0x02, 0x00, 0x01, 0x01}},
+        {"no equal neighbours", ascending, ascending_stream},
+        {"run of 255", repeated(255, 0x41), {0xFF, 0x41}},
+        {"run of 256", repeated(256, 0x41), {0xFF, 0x41, 0x01, 0x41}},
+        {"run of 510", repeated(510, 0x41), {0xFF, 0x41, 0xFF, 0x41}},
+        {"run of 600", repeated(600, 0x41), {0xFF, 0x41, 0xFF, 0x41, 0x5A, 0x41}},
+        {"long run then another",
+         joined({repeated(256, 0x00), repeated(3, 0xFF)}),
+         {0xFF, 0x00, 0x01, 0x00, 0x03, 0xFF}},
+    };
+    for (const EncodeCase& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        write_file(plain, test_case.source);
+        ASSERT_TRUE(rle_compress(plain, stream).ok());
+        EXPECT_EQ(first_mismatch(read_file(stream), test_case.stream), "");
+        ASSERT_TRUE(rle_decompress(stream, decoded).ok());
+        EXPECT_EQ(first_mismatch(read_file(decoded), test_case.source), "");
+    }
+}
+
+struct DecodeCase {
+    const char* name;
+    Bytes stream;
+    Bytes decoded;
+    RleStatus status;
+};
+
+TEST_F(RleCodec, DecodesAnyStream) {
+    const DecodeCase cases[] = {
+        {"empty stream", {}, {}, RleStatus::ok},
+        {"counts of 0 add nothing",
+         {0x00, 0x41, 0x02, 0x42, 0x00, 0x00},
+         {0x42, 0x42},
+         RleStatus::ok},
+        {"same value twice makes one run",
+         {0x02, 0x41, 0x03, 0x41},
+         repeated(5, 0x41),
+         RleStatus::ok},
+        {"count is unsigned", {0x80, 0x7A}, repeated(128, 0x7A), RleStatus::ok},
+        {"255 zero bytes", {0xFF, 0x00}, repeated(255, 0x00), RleStatus::ok},
+        {"odd length", {0x02, 0x41, 0x05}, {0x41, 0x41}, RleStatus::truncated_stream},
+        {"lone count byte", {0x05}, {}, RleStatus::truncated_stream},
+    };
+    for (const DecodeCase& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        write_file(stream, test_case.stream);
+        const RleResult result = rle_decompress(stream, decoded);
+        EXPECT_EQ(result.status, test_case.status);
+        EXPECT_EQ(first_mismatch(read_file(decoded), test_case.decoded), "");
+        if (test_case.status == RleStatus::truncated_stream) {
+            EXPECT_EQ(result.file_name, stream);
+            EXPECT_NE(result.message.find("truncated"), std::string::npos) << result.message;
+        }
+    }
+}
+
+TEST_F(RleCodec, ReplacesALongerDestination) {
+    write_file(stream, repeated(1000, 0x55));
+    write_file(decoded, repeated(1000, 0x55));
+    write_file(plain, bytes_of("xyz"));
+
+    ASSERT_TRUE(rle_compress(plain, stream).ok());
+    EXPECT_EQ(read_file(stream), (Bytes{0x01, 'x', 0x01, 'y', 0x01, 'z'}));
+    ASSERT_TRUE(rle_decompress(stream, decoded).ok());
+    EXPECT_EQ(read_file(decoded), bytes_of("xyz"));
+}
+
+TEST_F(RleCodec, CreatesAMissingSourceEmpty) {
+    ASSERT_TRUE(rle_compress(plain, stream).ok());
+    EXPECT_TRUE(std::filesystem::exists(plain));
+    EXPECT_EQ(read_file(plain), Bytes{});
+    EXPECT_EQ(read_file(stream), (Bytes{0x00, 0x00}));
+
+    std::filesystem::remove(stream);
+    ASSERT_TRUE(rle_decompress(stream, decoded).ok());
+    EXPECT_TRUE(std::filesystem::exists(stream));
+    EXPECT_EQ(read_file(decoded), Bytes{});
+}
+
+// Either direction would empty the file before reading it; it must stay as it was.
+TEST_F(RleCodec, RefusesTheSameFileUnderAnyName) {
+    const Bytes content = bytes_of("AAAB");
+    write_file(plain, content);
+    std::filesystem::create_hard_link(plain, scratch / "hard link");
+    std::filesystem::create_symlink(plain, scratch / "symbolic link");
+    const std::string other_names[] = {
+        plain,
+        (scratch.path() / "." / "plain").string(),
+        scratch / "hard link",
+        scratch / "symbolic link",
+    };
+    for (const std::string& other_name : other_names) {
+        SCOPED_TRACE(other_name);
+        for (const auto codec : {rle_compress, rle_decompress}) {
+            const RleResult result = codec(plain, other_name);
+            EXPECT_EQ(result.status, RleStatus::same_file);
+            EXPECT_EQ(result.file_name, other_name);
+            EXPECT_EQ(read_file(plain), content);
+        }
+    }
+}
+
+TEST_F(RleCodec, NamesTheFileThatFailsAndWhy) {
+    const std::string directory = scratch / "a directory";
+    std::filesystem::create_directory(directory);
+    write_file(plain, bytes_of("AB"));
+    write_file(stream, {0x01, 0x41});
+    const std::string is_a_directory = std::strerror(EISDIR);
+
+    struct FailureCase {
+        const char* name;
+        RleResult result;
+        std::string file_at_fault;
+    };
+    const FailureCase cases[] = {
+        {"compress to a directory", rle_compress(plain, directory), directory},
+        {"decompress to a directory", rle_decompress(stream, directory), directory},
+        {"compress from a directory", rle_compress(directory, stream), directory},
+        {"decompress from a directory", rle_decompress(directory, decoded), directory},
+    };
+    for (const FailureCase& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        EXPECT_EQ(test_case.result.status, RleStatus::file_failed);
+        EXPECT_EQ(test_case.result.file_name, test_case.file_at_fault);
+        EXPECT_NE(test_case.result.message.find(test_case.file_at_fault), std::string::npos)
+            << test_case.result.message;
+        EXPECT_NE(test_case.result.message.find(is_a_directory), std::string::npos)
+            << test_case.result.message;
+    }
+}
+
+// Runs near the count field's limit, runs that continue with the same value, and stretches
+// where no byte equals its neighbour; each stream must also be the shortest of its kind: every
+// count at least 1, and a record's value repeated only after a full count of 255.
+TEST_F(RleCodec, RoundTripsGeneratedSources) {
+    std::mt19937 random(20240601);
+    const std::size_t special_lengths[] = {1, 2, 254, 255, 256, 509, 510, 511, 512, 765, 766};
+    for (int trial = 0; trial < 200; ++trial) {
+        Bytes source;
+        const int pieces = std::uniform_int_distribution<int>(0, 12)(random);
+        for (int piece = 0; piece < pieces; ++piece) {
+            const auto value = static_cast<std::uint8_t>(random() % 4);  // neighbours often equal
+            switch (random() % 3) {
+                case 0:
+                    source.resize(source.size() + special_lengths[random() % 11], value);
+                    break;
+                case 1:
+                    source.resize(source.size() + random() % 2000, value);
+                    break;
+                default:
+                    for (std::size_t i = random() % 64; i > 0; --i) {
+                        source.push_back(static_cast<std::uint8_t>(random()));
+                    }
+            }
+        }
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        write_file(plain, source);
+        ASSERT_TRUE(rle_compress(plain, stream).ok());
+        ASSERT_TRUE(rle_decompress(stream, decoded).ok());
+        ASSERT_EQ(first_mismatch(read_file(decoded), source), "");
+
+        const Bytes records = read_file(stream);
+        if (source.empty()) {
+            continue;
+        }
+        for (std::size_t offset = 0; offset < records.size(); offset += 2) {
+            ASSERT_GE(records[offset], 1) << "record at " << offset;
+            if (offset >= 2 && records[offset - 2] != 255) {
+                ASSERT_NE(records[offset + 1], records[offset - 1]) << "record at " << offset;
+            }
+        }
+    }
+}
+
+}  // namespace
