@@ -1,0 +1,59 @@
+// The demo's own work per frame, and the headless frame renderer's speed.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdint>
+
+#include "demo/frame_state.h"
+#include "demo/rainbow_bars.h"
+#include "demo/run_demo.h"
+#include "demo/text_strips.h"
+#include "platform/screen.h"
+
+namespace {
+
+// One frame's work without the retrace wait: the columns, the bars, freeing the strips and the
+// key test, then the next frame's strips and state step. The state runs on from frame to
+// frame, so the texts move through their strips as in the demo.
+void BM_DemoFrameWork(benchmark::State& bench) {
+    const auto screen = open_headless_screen(640, 480);
+    FrameState state;
+    TextStrips strips = make_text_strips(state);
+    step_frame_state(state);
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : bench) {
+        draw_tangent_columns(*screen, strips, state);
+        draw_rainbow_bars(*screen, state);
+        free_text_strips(strips);
+        benchmark::DoNotOptimize(key_down(*screen, 1));
+        strips = make_text_strips(state);
+        step_frame_state(state);
+    }
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    free_text_strips(strips);
+    // The share of a 60 Hz refresh period that one frame's work takes.
+    bench.counters["share_of_60Hz_period"] =
+        elapsed.count() / static_cast<double>(bench.iterations()) * 60.0;
+}
+BENCHMARK(BM_DemoFrameWork)->Unit(benchmark::kMicrosecond);
+
+// The frame renderer's run without saving: backdrop and 2,000 frames on a headless Screen.
+void BM_HeadlessRun2000Frames(benchmark::State& bench) {
+    constexpr std::int64_t frames = 2000;
+    DemoHost host;
+    host.open_screen = [] { return OpenedScreen{open_headless_screen(640, 480), {}}; };
+    host.play_sound = false;
+    host.seed = 1;
+    host.after_drawing = [](std::int64_t frame, Screen&) { return frame < frames; };
+    for (auto _ : bench) {
+        run_demo(host);
+    }
+    bench.counters["frames_per_second"] = benchmark::Counter(
+        static_cast<double>(bench.iterations() * frames), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_HeadlessRun2000Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
