@@ -1,7 +1,8 @@
 #pragma once
 
 // Runs the demo's own sequence on a headless Screen, silent, and keeps copies of chosen frames
-// (0 is the backdrop).
+// (0 is the backdrop). The tests' working directory holds no "horse.bmp", so no picture is
+// drawn.
 
 #include <cstdint>
 #include <map>
