@@ -45,7 +45,6 @@ enum class Ink : std::uint8_t {
     hair,
     hair_light,
     white,
-    white_shade,
     hoof,
     eye,
     outline,
@@ -80,7 +79,6 @@ constexpr std::array<Rgb, static_cast<int>(Ink::count)> palette = {{
     {0x2C, 0x1C, 0x16},                      // hair
     {0x4C, 0x34, 0x28},                      // hair_light
     {0xF4, 0xF0, 0xE6},                      // white
-    {0xCC, 0xC4, 0xB8},                      // white_shade
     {0x3C, 0x36, 0x36},                      // hoof
     {0x12, 0x0E, 0x0C},                      // eye
     {0x24, 0x14, 0x0E},                      // outline
@@ -242,13 +240,16 @@ void draw_sun_and_clouds(Canvas& canvas) {
     }
 }
 
-// Two ranges of hills, their crests summed from a few fixed waves given as integer tables.
+// Two ranges of hills, their crest heights given every eight columns and joined by straight
+// lines.
 void draw_hills(Canvas& canvas) {
     constexpr int far_crest[] = {0, 3, 5, 6,  6,  5,  3,  1,  -1, -2, -2, -1, 1, 3, 4,
                                  4, 3, 1, -1, -3, -4, -4, -3, -1, 1,  2,  3,  3, 2, 0};
     constexpr int near_crest[] = {0, 1, 2, 2, 1, 0,  -1, -3, -4, -5, -5, -4, -3, -2, -1,
                                   0, 0, 1, 1, 0, -1, -2, -2, -1, 0,  1,  2,  2,  1,  0};
     constexpr int step = 8;
+    static_assert(picture_width / step + 1 < std::size(far_crest));
+    static_assert(picture_width / step + 1 < std::size(near_crest));
     for (int column = 0; column < picture_width; ++column) {
         const int index = column / step;
         const int offset = column % step;
@@ -394,9 +395,9 @@ void draw_mane_and_tail(Canvas& canvas) {
 }
 
 void draw_face(Canvas& canvas) {
-    shade(canvas, Capsule{{166, 34}, {181, 52}, 1.5}, Ink::coat, Ink::white);  // blaze
-    shade(canvas, Capsule{{166, 34}, {181, 52}, 1.5}, Ink::coat_light, Ink::white);
-    shade(canvas, Capsule{{166, 34}, {181, 52}, 1.5}, Ink::coat_dark, Ink::white);
+    for (Ink coat_shade : {Ink::coat, Ink::coat_light, Ink::coat_dark}) {  // blaze
+        shade(canvas, Capsule{{166, 34}, {181, 52}, 1.5}, coat_shade, Ink::white);
+    }
     fill(canvas, Ellipse{{166, 38}, 2, 2}, Ink::eye);
     canvas.at(165, 37) = Ink::white;
     fill(canvas, Ellipse{{185, 52}, 1.5, 1.5}, Ink::hair);             // nostril
@@ -412,7 +413,6 @@ bool is_horse(Ink ink) {
         case Ink::hair:
         case Ink::hair_light:
         case Ink::white:
-        case Ink::white_shade:
         case Ink::hoof:
         case Ink::eye:
             return true;
