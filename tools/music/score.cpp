@@ -44,6 +44,17 @@ enum Instrument : std::uint8_t {
     open_hat
 };
 
+// The mix: the level (0..64) each part's notes are written with.
+constexpr int lead_level = 60;
+constexpr int flute_level = 48;  // its own line
+constexpr int echo_level = 26;
+constexpr int pad_level = 24;
+constexpr int bass_levels[] = {45, 40, 35};  // the bar's first note, other beats, between
+constexpr int kick_level = 64;
+constexpr int snare_levels[] = {60, 28};    // a hit, a soft one
+constexpr int hat_levels[] = {44, 24, 40};  // a hit, a soft one, open
+constexpr int arpeggio_accent = 6;          // added on each beat
+
 struct Chord {
     std::string_view name;
     int root;  // pitch class, C = 0
@@ -76,7 +87,7 @@ constexpr DrumBar beat_fill = {"x.......x.x.....", "....x.......xgxx", "g.x.g.x.
 constexpr DrumBar half_time = {"x.........x.....", "........x.......", "xgxgxgxgxgxgxgxg"};
 
 // One bar of bass, a character a sixteenth: 'R' the chord's root, 'O' its octave, 'F' its
-// fifth, '-' silence, '.' the note before goes on.
+// fifth, '.' the note before goes on.
 constexpr std::string_view bass_hold = "R...............";
 constexpr std::string_view bass_pulse = "R.R.R.R.R.R.R.R.";
 constexpr std::string_view bass_octave = "R.O.R.O.R.O.R.O.";
@@ -278,7 +289,7 @@ void write_line(Track& track, int start, std::string_view line, std::uint8_t ins
 void write_bass_bar(Track& track, int start, std::string_view figure, const Chord& chord) {
     const int root = bass_root(chord);
     for (int step = 0; step < rows_per_bar; ++step) {
-        const int level = step == 0 ? 45 : step % 4 == 0 ? 40 : 35;
+        const int level = bass_levels[step == 0 ? 0 : step % 4 == 0 ? 1 : 2];
         switch (figure[step]) {
             case 'R':
                 track[start + step] = play(root, bass_voice, level);
@@ -288,9 +299,6 @@ void write_bass_bar(Track& track, int start, std::string_view figure, const Chor
                 break;
             case 'F':
                 track[start + step] = play(root + 7, bass_voice, level);
-                break;
-            case '-':
-                track[start + step] = release();
                 break;
             default:
                 break;
@@ -305,7 +313,7 @@ void write_arpeggio_bar(Track& track, int start, Arpeggio style, int level, cons
     constexpr int rolling[] = {0, 1, 2, 3, 2, 1};
     constexpr int skipping[] = {0, 2, 1, 3};
     for (int step = 0; step < rows_per_bar; ++step) {
-        const int accent = step % 4 == 0 ? 6 : 0;
+        const int accent = step % 4 == 0 ? arpeggio_accent : 0;
         if (style == Arpeggio::sixteenths) {
             track[start + step] = play(tones[rolling[step % 6]], bell_voice, level + accent);
         } else if (style == Arpeggio::eighths && step % 2 == 0) {
@@ -319,15 +327,15 @@ void write_drum_bar(std::vector<Track>& tracks, int start, const DrumBar& bar) {
         const int row = start + step;
         constexpr int c4 = note_number(4, 0);
         if (bar.kick[step] == 'x') {
-            tracks[kick][row] = play(c4, kick_drum, 64);
+            tracks[kick][row] = play(c4, kick_drum, kick_level);
         }
         if (bar.snare[step] != '.') {
-            tracks[snare][row] = play(c4, snare_drum, bar.snare[step] == 'x' ? 60 : 28);
+            tracks[snare][row] = play(c4, snare_drum, snare_levels[bar.snare[step] == 'x' ? 0 : 1]);
         }
         if (bar.hats[step] == 'o') {
-            tracks[hats][row] = play(c4, open_hat, 40);
+            tracks[hats][row] = play(c4, open_hat, hat_levels[2]);
         } else if (bar.hats[step] != '.') {
-            tracks[hats][row] = play(c4, closed_hat, bar.hats[step] == 'x' ? 44 : 24);
+            tracks[hats][row] = play(c4, closed_hat, hat_levels[bar.hats[step] == 'x' ? 0 : 1]);
         }
     }
 }
@@ -341,7 +349,7 @@ void write_pad_section(std::vector<Track>& tracks, int start, const Section& sec
         for (int voice = 0; voice < 3; ++voice) {
             if (bar == 0 || notes[voice] != sounding[voice]) {
                 tracks[pad_low + voice][start + bar * rows_per_bar] =
-                    play(notes[voice], pad_voice, 24);
+                    play(notes[voice], pad_voice, pad_level);
             }
         }
         sounding = notes;
@@ -352,12 +360,12 @@ void write_pad_section(std::vector<Track>& tracks, int start, const Section& sec
 // section before.
 void write_echo(std::vector<Track>& tracks, int start) {
     constexpr int delay = 3;
-    for (int row = start; row < start + rows_per_section; ++row) {
+    for (int row = std::max(start, delay); row < start + rows_per_section; ++row) {
         const xm::Cell& source = tracks[lead][row - delay];
         if (source.note == xm::key_off) {
             tracks[echo][row] = release();
         } else if (source.note != 0) {
-            tracks[echo][row] = play(source.note, flute_voice, 26);
+            tracks[echo][row] = play(source.note, flute_voice, echo_level);
         }
     }
 }
@@ -371,10 +379,10 @@ std::vector<Track> write_tracks() {
         if (section.melody.empty()) {
             tracks[lead][start] = release();
         } else {
-            write_line(tracks[lead], start, section.melody, lead_voice, 60);
+            write_line(tracks[lead], start, section.melody, lead_voice, lead_level);
         }
         if (!section.counter.empty()) {
-            write_line(tracks[echo], start, section.counter, flute_voice, 48);
+            write_line(tracks[echo], start, section.counter, flute_voice, flute_level);
         } else if (section.echo) {
             write_echo(tracks, start);
         } else {

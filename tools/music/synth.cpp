@@ -15,8 +15,8 @@ constexpr double pi = 3.14159265358979323846;
 // One period of every pitched waveform spans this many frames; the pad's loop holds many.
 constexpr int cycle_frames = 256;
 
-// Drums are synthesised at four times the rate at which C-4 plays a sample (8363 Hz), so
-// two octaves up from C-4 they sound as made.
+// Drums are synthesised at four times the rate at which note C-4 plays a sample (8363 Hz);
+// their relative note of two octaves makes C-4 play them as made.
 constexpr double drum_rate = 4 * 8363.0;
 constexpr int drum_relative_note = 24;
 
@@ -164,9 +164,9 @@ xm::Instrument lead() {
     instrument.sample.panning = 112;
     instrument.volume_envelope = {{{0, 0}, {2, 64}, {12, 50}, {60, 42}}, 3};
     instrument.fadeout = 0x0C00;
-    instrument.vibrato_sweep = 48;
-    instrument.vibrato_depth = 3;
-    instrument.vibrato_rate = 10;
+    instrument.vibrato_sweep = 24;
+    instrument.vibrato_depth = 8;
+    instrument.vibrato_rate = 52;
     return instrument;
 }
 
@@ -185,9 +185,9 @@ xm::Instrument flute() {
     instrument.sample.panning = 168;
     instrument.volume_envelope = {{{0, 0}, {4, 56}, {16, 48}, {64, 44}}, 3};
     instrument.fadeout = 0x0A00;
-    instrument.vibrato_sweep = 64;
-    instrument.vibrato_depth = 2;
-    instrument.vibrato_rate = 8;
+    instrument.vibrato_sweep = 32;
+    instrument.vibrato_depth = 6;
+    instrument.vibrato_rate = 44;
     return instrument;
 }
 
