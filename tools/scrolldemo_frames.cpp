@@ -143,7 +143,7 @@ int main(int argc, char** argv) {
     host.play_sound = false;
     host.seed = options.seed;
     host.after_drawing = [&](std::int64_t frame, Screen& screen) {
-        if (options.frames.count(frame) != 0) {
+        if (options.frames.contains(frame)) {
             const std::string file_name = frame_file_name(options, frame);
             const std::vector<Colour> pixels = copy_screen(screen);
             std::optional<std::string> failure;

@@ -29,7 +29,7 @@ inline std::map<std::int64_t, Frame> render_frames(std::uint32_t seed,
     host.play_sound = false;
     host.seed = seed;
     host.after_drawing = [&](std::int64_t frame, Screen& screen) {
-        if (frames.count(frame) != 0) {
+        if (frames.contains(frame)) {
             ScreenAccess access(screen);
             Frame& copy = kept[frame];
             for (int row = 0; row < access.height(); ++row) {
