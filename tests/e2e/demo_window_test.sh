@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# End-to-end checks of scrolldemo in a real window: an X server of its own (Xvfb) with a small
+# window manager, the demo started from a copy of its assets, driven with xdotool and wmctrl and
+# looked at through screenshots.
+#
+#   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
+#
+# CHECK is one of: window, picture, close, escape, sound, no-music, no-picture, no-display,
+# sigterm.
+# Every wait polls with a bounded timeout; everything started here is stopped on exit.
+set -euo pipefail
+
+check=$1
+scrolldemo=$(realpath "$2")
+assets=$(realpath "$3")
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($check): $*" >&2
+    exit 1
+}
+
+# Polls a command every 0.1 s until it succeeds or `seconds` have passed.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ((tries-- > 0)); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+start_display() {
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    local number=""
+    read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$number"
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+}
+
+# Starts the demo in a copy of the assets, less the files named; its audio goes to a file.
+start_demo() {
+    mkdir -p "$work/run"
+    cp -R "$assets"/. "$work/run/"
+    for missing in "$@"; do
+        rm "$work/run/$missing"
+    done
+    (
+        cd "$work/run"
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
+            exec "$scrolldemo" >"$work/stdout" 2>"$work/stderr"
+    ) &
+    demo_pid=$!
+    pids+=("$demo_pid")
+    wait_for 10 find_window || fail "no window titled Kurvolino appeared; stderr: $(cat "$work/stderr")"
+}
+
+find_window() {
+    window=$(xdotool search --name '^Kurvolino$' 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}
+
+demo_running() {
+    kill -0 "$demo_pid" 2>/dev/null
+}
+
+demo_ended() {
+    ! demo_running
+}
+
+# Waits for the demo to end and sets demo_status.
+wait_for_end() {
+    wait_for "$1" demo_ended || return 1
+    demo_status=0
+    wait "$demo_pid" || demo_status=$?
+}
+
+focus() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || true
+    wait_for 5 focused_is "$1"
+}
+
+focused_is() {
+    [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
+}
+
+# Screenshot of the demo's client area as "x,y: (r,g,b)" lines.
+screenshot() {
+    import -window "$window" -depth 8 txt:- >"$work/shot.txt"
+}
+
+# The colour of one pixel of the last screenshot as "r,g,b".
+pixel() {
+    awk -v key="$1,$2:" '$1 == key { gsub(/[()]/, "", $2); print $2; exit }' "$work/shot.txt"
+}
+
+# Little-endian unsigned number of `2` bytes at offset `3` of file `1`.
+file_number() {
+    od -An -tu"$2" -j "$3" -N "$2" --endian=little "$1" | tr -d ' '
+}
+
+# The colour of one pixel of an 8-bit BMP file as "r,g,b": its palette entry (blue, green, red).
+picture_pixel() {
+    local file=$1 column=$2 row=$3
+    local pixels width height
+    pixels=$(file_number "$file" 4 10)
+    width=$(file_number "$file" 4 18)
+    height=$(file_number "$file" 4 22)
+    local stride=$(((width + 3) / 4 * 4))
+    local index
+    index=$(file_number "$file" 1 $((pixels + (height - 1 - row) * stride + column)))
+    od -An -tu1 -j $((54 + 4 * index)) -N 3 "$file" | awk '{ print $3 "," $2 "," $1 }'
+}
+
+is_wheel_colour() {
+    # Every colour of the wheel has one channel at 255 and one at 0.
+    local r g b
+    IFS=, read -r r g b <<<"$1"
+    { [ "$r" = 255 ] || [ "$g" = 255 ] || [ "$b" = 255 ]; } &&
+        { [ "$r" = 0 ] || [ "$g" = 0 ] || [ "$b" = 0 ]; }
+}
+
+audio_has_sound() {
+    [ -s "$work/audio.raw" ] && [ -n "$(tr -d '\0' <"$work/audio.raw" | head -c 1)" ]
+}
+
+case "$check" in
+window)
+    start_display
+    start_demo
+    geometry=$(xwininfo -id "$window")
+    grep -q 'Width: 640$' <<<"$geometry" || fail "client width is not 640: $geometry"
+    grep -q 'Height: 480$' <<<"$geometry" || fail "client height is not 480: $geometry"
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+    grep -q 'program specified minimum size: 640 by 480' <<<"$hints" &&
+        grep -q 'program specified maximum size: 640 by 480' <<<"$hints" ||
+        fail "the window can be resized: $hints"
+    ;;
+picture)
+    start_display
+    start_demo
+    sleep 1
+    screenshot
+    for column in 0 100 320 500 639; do
+        is_wheel_colour "$(pixel "$column" 4)" || fail "top bar at column $column: $(pixel "$column" 4)"
+        is_wheel_colour "$(pixel "$column" 476)" || fail "bottom bar at column $column: $(pixel "$column" 476)"
+    done
+    # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
+    for row in 430 445 460; do
+        for column in 10 60 120; do
+            IFS=, read -r r g b <<<"$(pixel "$column" "$row")"
+            [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
+        done
+    done
+    # Rows 9-12 of the picture stay visible between the top bar and the first ghost row.
+    for row in 9 12; do
+        for column in 0 30 60; do
+            [ "$(pixel "$column" "$row")" = "$(picture_pixel "$assets/horse.bmp" "$column" "$row")" ] ||
+                fail "picture pixel ($column, $row) differs: $(pixel "$column" "$row")"
+        done
+    done
+    ;;
+close)
+    start_display
+    start_demo
+    wmctrl -i -c "$window"
+    sleep 1
+    demo_running && find_window || fail "a close request ended the demo"
+    focus "$window" || fail "the demo's window did not take the focus"
+    xdotool key --window "$window" alt+F4
+    sleep 1
+    demo_running && find_window || fail "Alt+F4 ended the demo"
+    ;;
+escape)
+    start_display
+    start_demo
+    xmessage -geometry +700+600 "another window" &
+    pids+=($!)
+    wait_for 10 bash -c 'xdotool search --class xmessage | grep -q .' || fail "xmessage did not start"
+    other=$(xdotool search --class xmessage | head -n 1)
+    focus "$other" || fail "the other window did not take the focus"
+    xdotool keydown Escape
+    sleep 0.3
+    xdotool keyup Escape
+    sleep 0.5
+    demo_running || fail "Escape in another window ended the demo"
+    focus "$window" || fail "the demo's window did not take the focus"
+    xdotool keydown Escape
+    sleep 0.3
+    xdotool keyup Escape
+    wait_for_end 2 || fail "Escape held in the demo's window did not end it within two seconds"
+    [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status"
+    ;;
+sound)
+    start_display
+    start_demo
+    wait_for 5 audio_has_sound || fail "the music wrote only silence"
+    ;;
+no-music)
+    start_display
+    start_demo Zu_lom.xm
+    sleep 1.5
+    demo_running || fail "the demo ended without its music"
+    ! audio_has_sound || fail "sound was written without a music file"
+    ;;
+no-picture)
+    start_display
+    start_demo horse.bmp
+    sleep 1.5
+    demo_running || fail "the demo ended without its picture"
+    ;;
+no-display)
+    status=0
+    (cd "$assets" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$scrolldemo") \
+        >"$work/stdout" 2>"$work/stderr" || status=$?
+    [ "$status" = 1 ] || fail "exit status $status without a display, expected 1"
+    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "expected one line on standard error: $(cat "$work/stderr")"
+    grep -q '^scrolldemo: ' "$work/stderr" || fail "the message does not name the program: $(cat "$work/stderr")"
+    ;;
+sigterm)
+    start_display
+    start_demo
+    kill -TERM "$demo_pid"
+    wait_for_end 2 || fail "SIGTERM did not end the demo"
+    ;;
+*)
+    fail "unknown check"
+    ;;
+esac
+echo "ok ($check)"
