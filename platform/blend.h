@@ -20,9 +20,10 @@ constexpr Colour blend_pixel(Colour destination, Colour source, int alpha) {
     return red_blue | green;
 }
 
-// Blends a width × height block of source pixels onto destination pixels by blend_pixel. Rows
-// lie `stride` Colours apart; the blocks do not overlap; width and height are positive.
-struct BlendBlock {
+// A width × height block of source pixels and the destination pixels they go to. Rows lie
+// `stride` Colours apart; the two do not overlap; width and height are positive. Passed by value,
+// so that the kernels know no store of a pixel changes it.
+struct PixelBlock {
     Colour* destination;
     int destination_stride;
     const Colour* source;
@@ -31,13 +32,14 @@ struct BlendBlock {
     int height;
 };
 
-// One pixel at a time in 32-bit integers: for any processor.
-void blend_block_portable(const BlendBlock& block, int alpha);
+// Blends the block's source onto its destination by blend_pixel, one pixel at a time in 32-bit
+// integers: for any processor.
+void blend_block_portable(PixelBlock block, int alpha);
 
 #if defined(__SSE2__)
 // Four pixels at a time in SSE2's sixteen-bit lanes: the same results.
-void blend_block_sse2(const BlendBlock& block, int alpha);
+void blend_block_sse2(PixelBlock block, int alpha);
 #endif
 
 // The fastest of the above on this processor.
-void blend_block(const BlendBlock& block, int alpha);
+void blend_block(PixelBlock block, int alpha);

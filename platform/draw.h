@@ -20,13 +20,14 @@ enum class PutMode { copy, blend };
 // Puts the source rectangle (x1, y1)–(x2, y2), both corners included and each clamped into the
 // source, onto the Screen with its top-left at (x, y). `copy` writes every pixel unchanged;
 // `blend` moves each channel d towards the source s by floor((s − d) · (alpha + 1) / 256),
-// leaving the top byte 0.
+// leaving the top byte 0 (see platform/blend.h); alpha beyond 0..255 counts as the nearer end.
 void put_image(Screen& screen, float x, float y, const Image& source, int x1, int y1, int x2,
                int y2, PutMode mode, int alpha = 0);
 
 // A solid segment from (x1, y1) to (x2, y2), both ends included, every pixel exactly `colour`.
-// An end below the last row is moved onto it; a segment with both ends beyond one edge draws
-// nothing.
+// Only the part on the Screen is drawn: a vertical segment's end below the last row lands on
+// it, and a segment with both ends beyond one edge draws nothing. Slanted segments take the
+// nearest pixel across each step of their longer axis.
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, Colour colour);
 
 // One pixel, exactly `colour`; a point outside the Screen is ignored.

@@ -1,5 +1,6 @@
 #include "platform/image.h"
 
+#include <algorithm>
 #include <new>
 #include <stdexcept>
 
@@ -11,8 +12,11 @@ std::unique_ptr<Image> image_create(int width, int height, Colour fill) {
         auto image = std::make_unique<Image>();
         image->width = width;
         image->height = height;
-        image->pixels.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
-                             fill);
+        // Zeroed first at memset's speed: every strip of the demo is made black.
+        image->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        if (fill != 0) {
+            std::fill(image->pixels.begin(), image->pixels.end(), fill);
+        }
         return image;
     } catch (const std::bad_alloc&) {
         return nullptr;

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstring>
 
 #include "platform/blend.h"
 #include "platform/draw.h"
@@ -8,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-void blend_block_portable(const BlendBlock& block, int alpha) {
+void blend_block_portable(PixelBlock block, int alpha) {
     Colour* destination = block.destination;
     const Colour* source = block.source;
     for (int k = 0; k < block.height; ++k) {
@@ -91,10 +92,71 @@ __m128i blend_four(__m128i destination, __m128i source, const LaneWeights& weigh
     return _mm_packus_epi16(low, high);
 }
 
-}  // namespace
+// With the width known here, each row is straight-line code.
+template <int width>
+void blend_narrow_rows(PixelBlock block, const LaneWeights& weights) {
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    for (int k = 0; k < block.height; ++k) {
+        const __m128i blended =
+            blend_four(load_pixels(destination, width), load_pixels(source, width), weights);
+        store_pixels(destination, blended, width);
+        destination += block.destination_stride;
+        source += block.source_stride;
+    }
+}
 
-void blend_block_sse2(const BlendBlock& block, int alpha) {
-    const LaneWeights weights = lane_weights(alpha);
+// Two pixels in the low half of a register.
+__m128i blend_two(__m128i destination, __m128i source, const LaneWeights& weights) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low =
+        blend_lanes(_mm_unpacklo_epi8(destination, zero), _mm_unpacklo_epi8(source, zero), weights);
+    return _mm_packus_epi16(low, low);
+}
+
+// Pixels 0 and 1 of two rows, in that order.
+__m128i load_two_of_two_rows(const Colour* row, const Colour* next_row) {
+    return _mm_unpacklo_epi64(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row)),
+                              _mm_loadl_epi64(reinterpret_cast<const __m128i*>(next_row)));
+}
+
+// Pixel 0 of two rows in the low half.
+__m128i load_one_of_two_rows(const Colour* row, const Colour* next_row) {
+    return _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(row[0])),
+                              _mm_cvtsi32_si128(static_cast<int>(next_row[0])));
+}
+
+// The demo's stamps are three pixels wide. Two rows at a time fill one register with their
+// first two pixels and half of another with their third, a quarter less work than a row at a
+// time with a register and a half each.
+void blend_rows_of_three(PixelBlock block, const LaneWeights& weights) {
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    int k = 0;
+    for (; k + 2 <= block.height; k += 2) {
+        Colour* next_destination = destination + block.destination_stride;
+        const Colour* next_source = source + block.source_stride;
+        const __m128i firsts = blend_four(load_two_of_two_rows(destination, next_destination),
+                                          load_two_of_two_rows(source, next_source), weights);
+        const __m128i thirds =
+            blend_two(load_one_of_two_rows(destination + 2, next_destination + 2),
+                      load_one_of_two_rows(source + 2, next_source + 2), weights);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(destination), firsts);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(next_destination),
+                         _mm_unpackhi_epi64(firsts, firsts));
+        destination[2] = static_cast<Colour>(_mm_cvtsi128_si32(thirds));
+        next_destination[2] = static_cast<Colour>(_mm_cvtsi128_si32(_mm_srli_epi64(thirds, 32)));
+        destination = next_destination + block.destination_stride;
+        source = next_source + block.source_stride;
+    }
+    if (k < block.height) {
+        const __m128i blended =
+            blend_four(load_pixels(destination, 3), load_pixels(source, 3), weights);
+        store_pixels(destination, blended, 3);
+    }
+}
+
+void blend_wide_rows(PixelBlock block, const LaneWeights& weights) {
     Colour* destination = block.destination;
     const Colour* source = block.source;
     for (int k = 0; k < block.height; ++k) {
@@ -109,17 +171,77 @@ void blend_block_sse2(const BlendBlock& block, int alpha) {
     }
 }
 
-void blend_block(const BlendBlock& block, int alpha) {
+}  // namespace
+
+void blend_block_sse2(PixelBlock block, int alpha) {
+    const LaneWeights weights = lane_weights(alpha);
+    switch (block.width) {
+        case 1:
+            return blend_narrow_rows<1>(block, weights);
+        case 2:
+            return blend_narrow_rows<2>(block, weights);
+        case 3:
+            return blend_rows_of_three(block, weights);
+        case 4:
+            return blend_narrow_rows<4>(block, weights);
+        default:
+            return blend_wide_rows(block, weights);
+    }
+}
+
+void blend_block(PixelBlock block, int alpha) {
     blend_block_sse2(block, alpha);
 }
 
 #else
 
-void blend_block(const BlendBlock& block, int alpha) {
+void blend_block(PixelBlock block, int alpha) {
     blend_block_portable(block, alpha);
 }
 
 #endif
+
+namespace {
+
+// With the width known here, each row's copy is a few moves rather than a call. The Screen and
+// an Image never overlap, so memcpy serves.
+template <int width>
+void copy_narrow_rows(PixelBlock block) {
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    for (int k = 0; k < block.height; ++k) {
+        std::memcpy(destination, source, width * sizeof(Colour));
+        destination += block.destination_stride;
+        source += block.source_stride;
+    }
+}
+
+void copy_wide_rows(PixelBlock block) {
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    for (int k = 0; k < block.height; ++k) {
+        std::memcpy(destination, source, static_cast<std::size_t>(block.width) * sizeof(Colour));
+        destination += block.destination_stride;
+        source += block.source_stride;
+    }
+}
+
+void copy_block(PixelBlock block) {
+    switch (block.width) {
+        case 1:
+            return copy_narrow_rows<1>(block);
+        case 2:
+            return copy_narrow_rows<2>(block);
+        case 3:
+            return copy_narrow_rows<3>(block);
+        case 4:
+            return copy_narrow_rows<4>(block);
+        default:
+            return copy_wide_rows(block);
+    }
+}
+
+}  // namespace
 
 void put_image(Screen& screen, float x, float y, const Image& source, int x1, int y1, int x2,
                int y2, PutMode mode, int alpha) {
@@ -142,15 +264,11 @@ void put_image(Screen& screen, float x, float y, const Image& source, int x1, in
 
     ScreenAccess access(screen);
     Colour* to = access.row(visible.row) + visible.column;
+    const PixelBlock block{to, access.width(), from, source.width, visible.width, visible.height};
     if (mode == PutMode::copy) {
-        for (int k = 0; k < visible.height; ++k) {
-            std::copy_n(from, visible.width, to);
-            from += source.width;
-            to += access.width();
-        }
+        copy_block(block);
     } else {
-        blend_block({to, access.width(), from, source.width, visible.width, visible.height},
-                    std::clamp(alpha, 0, 255));
+        blend_block(block, std::clamp(alpha, 0, 255));
     }
     access.mark_rows(visible.row, visible.height);
 }
