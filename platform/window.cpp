@@ -274,7 +274,14 @@ public:
 
 private:
     void run(std::promise<std::string>& started) {
-        // Above the demo's thread where the system allows it; merely as high otherwise.
+        serve_window(started);
+        SDL_TLSCleanup();  // what SDL keeps for this thread, which only the thread can free
+    }
+
+    // Creates the window, reports how that went, then runs passes until stopped; the window
+    // goes when this returns.
+    void serve_window(std::promise<std::string>& started) {
+        // Above the demo's thread, where the system grants it.
         SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
         SdlWindow sdl;
         std::string error = start_video(sdl, request_.video_driver);

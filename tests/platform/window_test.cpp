@@ -1,0 +1,281 @@
+#include "platform/window.h"
+
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/draw.h"
+#include "platform/image.h"
+#include "platform/present_timing.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// A window on SDL's dummy video driver: the whole presentation thread with no display, and
+// none of the GL libraries whose own leaks and threads the sanitizers would report.
+std::unique_ptr<Screen> open_test_window() {
+    OpenedScreen opened = open_screen_with_video_driver(640, 480, 32, "dummy");
+    EXPECT_NE(opened.screen, nullptr) << opened.error;
+    return std::move(opened.screen);
+}
+
+bool any_row_marked(Screen& screen) {
+    ScreenAccess access(screen);
+    for (int row = 0; row < access.height(); ++row) {
+        if (access.row_marked(row)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// True once the presentation thread has shown every marked row, false after two seconds.
+bool marks_cleared_soon(Screen& screen) {
+    const Clock::time_point deadline = Clock::now() + 2s;
+    while (any_row_marked(screen)) {
+        if (Clock::now() > deadline) {
+            return false;
+        }
+        std::this_thread::sleep_for(1ms);
+    }
+    return true;
+}
+
+void mark_a_row(Screen& screen, int row, Colour colour) {
+    ScreenAccess access(screen);
+    std::fill_n(access.row(row), access.width(), colour);
+    access.mark_rows(row, 1);
+}
+
+// Sets an environment variable for the life of the object, then restores it.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const char* value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_value_ = old;
+        }
+        if (value != nullptr) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
+    }
+    ~ScopedVariable() {
+        if (old_value_) {
+            setenv(name_.c_str(), old_value_->c_str(), 1);
+        } else {
+            unsetenv(name_.c_str());
+        }
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> old_value_;
+};
+
+TEST(Window, OpensBlackAndShowsEveryMarkedRow) {
+    std::unique_ptr<Screen> screen = open_test_window();
+    ASSERT_NE(screen, nullptr);
+    ASSERT_EQ(screen->width(), 640);
+    ASSERT_EQ(screen->height(), 480);
+    {
+        ScreenAccess access(*screen);
+        for (int row = 0; row < access.height(); ++row) {
+            for (int column = 0; column < access.width(); ++column) {
+                ASSERT_EQ(access.row(row)[column], 0u) << column << ", " << row;
+            }
+        }
+    }
+    EXPECT_TRUE(marks_cleared_soon(*screen));
+
+    mark_a_row(*screen, 0, 0x00FF0000);
+    mark_a_row(*screen, 479, 0xFF123456);
+    {
+        ScreenAccess access(*screen);
+        access.mark_rows(200, 40);
+    }
+    EXPECT_TRUE(marks_cleared_soon(*screen));
+    ScreenAccess access(*screen);
+    EXPECT_EQ(access.row(479)[639], 0xFF123456u) << "presenting leaves the pixels as drawn";
+}
+
+TEST(Window, CloseRequestsLeaveItPresenting) {
+    std::unique_ptr<Screen> screen = open_test_window();
+    ASSERT_NE(screen, nullptr);
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    ASSERT_EQ(SDL_PushEvent(&quit), 1) << SDL_GetError();
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    ASSERT_EQ(SDL_PushEvent(&close), 1) << SDL_GetError();
+
+    // The pass that shows the first row has handled both requests; the second row shows
+    // that passes go on after them.
+    mark_a_row(*screen, 10, 0x00FFFFFF);
+    ASSERT_TRUE(marks_cleared_soon(*screen));
+    mark_a_row(*screen, 11, 0x00FFFFFF);
+    EXPECT_TRUE(marks_cleared_soon(*screen));
+}
+
+TEST(Window, KeysReadUpWhileTheWindowLacksFocus) {
+    std::unique_ptr<Screen> screen = open_test_window();  // never has input focus
+    ASSERT_NE(screen, nullptr);
+    {
+        ScreenAccess access(*screen);
+        for (int scan_code = 0; scan_code < Screen::key_count; ++scan_code) {
+            access.set_key_down(scan_code, true);
+        }
+    }
+    mark_a_row(*screen, 0, 0);
+    ASSERT_TRUE(marks_cleared_soon(*screen));
+    for (int scan_code = 0; scan_code < Screen::key_count; ++scan_code) {
+        EXPECT_FALSE(key_down(*screen, scan_code)) << scan_code;
+    }
+}
+
+TEST(Window, DrawingWhileThePresentationThreadRunsIsRaceFree) {
+    std::unique_ptr<Screen> screen = open_test_window();
+    ASSERT_NE(screen, nullptr);
+    std::unique_ptr<Image> strip = image_create(64, 16, 0x00336699);
+    ASSERT_NE(strip, nullptr);
+    // Many calls between waits, so that the passes fall among them at every point.
+    for (int call = 0; call < 3000; ++call) {
+        const int row = call % 480;
+        mark_a_row(*screen, row, 0x00010203 * static_cast<Colour>(call));
+        const auto x = static_cast<float>(call % 640);
+        put_image(*screen, x, 100.0f, *strip, 0, 0, 63, 15, PutMode::copy);
+        put_image(*screen, x, 120.0f, *strip, 0, 0, 2, 15, PutMode::blend, 75);
+        set_pixel(*screen, x, 300.0f, 0x00FFFFFF);
+        draw_line(*screen, x, 0.0f, x, 479.0f, 0x0000FF00);
+        set_caption(call % 2 == 0 ? "Kurvolino" : "Kurvolino, again");
+        static_cast<void>(key_down(*screen, 1));
+        if (call % 100 == 0) {
+            wait_retrace(*screen);
+        }
+    }
+    EXPECT_TRUE(marks_cleared_soon(*screen));
+}
+
+TEST(Window, RefusesToOpenWhereNothingWouldShow) {
+    const ScopedVariable no_x_display("DISPLAY", nullptr);
+    const ScopedVariable no_wayland_display("WAYLAND_DISPLAY", nullptr);
+    // Unset, SDL settles for a driver that shows nothing; named, such a driver is refused too.
+    for (const char* video_driver : {static_cast<const char*>(nullptr), "offscreen", "dummy"}) {
+        SCOPED_TRACE(video_driver != nullptr ? video_driver : "SDL_VIDEODRIVER unset");
+        const ScopedVariable driver_choice("SDL_VIDEODRIVER", video_driver);
+        const OpenedScreen opened = open_screen(640, 480, 32);
+        EXPECT_EQ(opened.screen, nullptr);
+        EXPECT_FALSE(opened.error.empty());
+        if (video_driver != nullptr) {
+            EXPECT_NE(opened.error.find(video_driver), std::string::npos) << opened.error;
+        }
+    }
+}
+
+TEST(Window, WaitRetraceSleepsARefreshPeriodWhereTheBlankCannotBeSeen) {
+    std::unique_ptr<Screen> screen = open_test_window();  // its display has no refresh rate
+    ASSERT_NE(screen, nullptr);
+    const Clock::time_point start = Clock::now();
+    for (int wait = 0; wait < 5; ++wait) {
+        wait_retrace(*screen);
+    }
+    EXPECT_GE(Clock::now() - start, 5 * 16ms);
+}
+
+// The demo never closes its Screen, so the window must go as the program ends, before the
+// exit handlers of what was started earlier (such as the libraries under it) run.
+Screen* screen_left_open = nullptr;
+
+void expect_presentation_stopped() {
+    mark_a_row(*screen_left_open, 0, 0);
+    std::this_thread::sleep_for(100ms);
+    if (!any_row_marked(*screen_left_open)) {
+        std::_Exit(3);
+    }
+}
+
+TEST(WindowDeathTest, ProgramEndsWithTheWindowClosedThoughTheScreenIsNot) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::atexit(expect_presentation_stopped);
+            OpenedScreen opened = open_screen_with_video_driver(640, 480, 32, "dummy");
+            if (opened.screen == nullptr) {
+                std::_Exit(2);
+            }
+            screen_left_open = opened.screen.release();
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(KeyDown, IsFalseOutsideTheScanCodes) {
+    std::unique_ptr<Screen> screen = open_headless_screen(640, 480);
+    {
+        ScreenAccess access(*screen);
+        for (int scan_code = 0; scan_code < Screen::key_count; ++scan_code) {
+            access.set_key_down(scan_code, true);
+        }
+    }
+    for (int scan_code : {0, 1, 127}) {
+        EXPECT_TRUE(key_down(*screen, scan_code)) << scan_code;
+    }
+    for (int scan_code : {-1, 128, 255, 256, INT_MIN, INT_MAX}) {
+        EXPECT_FALSE(key_down(*screen, scan_code)) << scan_code;
+    }
+}
+
+TEST(PresentTiming, RetraceSleepIsOneRefreshPeriodOr16Ms) {
+    const struct {
+        int refresh_rate_hz;
+        int sleep_ms;
+    } cases[] = {{0, 16}, {-1, 16}, {60, 16}, {75, 13}, {85, 11}, {144, 6}, {1000, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(retrace_sleep(c.refresh_rate_hz), std::chrono::milliseconds(c.sleep_ms))
+            << c.refresh_rate_hz << " Hz";
+    }
+}
+
+TEST(PresentTiming, PresentsARefreshPeriodApartAreTakenToWaitForTheBlank) {
+    const struct {
+        const char* what;
+        int refresh_rate_hz;
+        std::vector<int> spacings_us;
+        bool waits_for_blank;
+        int pause_us;
+    } cases[] = {
+        {"three paced presents", 60, {16667, 16667, 16667}, true, 0},
+        {"two are not yet enough", 60, {16667, 16667}, false, 8333},
+        {"an early return restarts the count", 60, {16667, 16667, 3000, 16667, 16667}, false, 8333},
+        {"a present that returns at once ends it", 60, {16667, 16667, 16667, 1000}, false, 8333},
+        {"a late pass proves nothing", 60, {16667, 16667, 16667, 50000}, true, 0},
+        {"presents a pause apart", 60, {9000, 9000, 9000, 9000, 9000}, false, 8333},
+        {"a fast display", 144, {6944, 6944, 6944}, true, 0},
+        {"a slow display pauses the usual 10 ms", 50, {9000, 9000, 9000}, false, 10000},
+        {"an unknown rate never", 0, {16667, 16667, 16667, 16667}, false, 10000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        PresentTiming timing{.refresh_rate_hz = c.refresh_rate_hz};
+        for (int spacing_us : c.spacings_us) {
+            record_present(timing, std::chrono::microseconds(spacing_us));
+        }
+        EXPECT_EQ(timing.presents_wait_for_blank, c.waits_for_blank);
+        EXPECT_EQ(pause_after_pass(timing), std::chrono::microseconds(c.pause_us));
+    }
+}
+
+}  // namespace
