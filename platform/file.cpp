@@ -81,24 +81,23 @@ BinaryFile::BinaryFile(const std::string& file_name) {
     }
     size_at_open_ = static_cast<std::uint64_t>(file_status.st_size);
     window_ = std::make_unique_for_overwrite<char8_t[]>(window_capacity);
-    write_limit_ = write_refusal_ == 0 ? window_capacity : 0;
+    move_window(0);
 }
 
 BinaryFile::~BinaryFile() {
     file_close(*this);
 }
 
-void BinaryFile::read_outside_window(std::uint64_t offset, std::uint8_t& byte) {
+std::uint8_t BinaryFile::read_outside_window(std::uint64_t offset, std::uint8_t old_byte) {
     if (descriptor_ < 0 || !move_window(offset)) {
-        return;
+        return old_byte;
     }
     if (window_length_ == 0) {  // at or past the end of the file
-        byte = 0;
         position_ = offset;
-        return;
+        return 0;
     }
-    byte = static_cast<std::uint8_t>(window_[0]);
     position_ = offset + 1;
+    return static_cast<std::uint8_t>(window_[0]);
 }
 
 void BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
@@ -109,13 +108,12 @@ void BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
         fail(FileStep::write, write_refusal_);
         return;
     }
-    if (!move_window(offset)) {
+    if (offset - window_base_ >= window_capacity && !move_window(offset)) {
         return;
     }
-    window_[0] = static_cast<char8_t>(byte);
-    window_length_ = std::max<std::uint64_t>(window_length_, 1);
     window_dirty_ = true;
-    position_ = offset + 1;
+    write_limit_ = window_capacity;
+    file_write_byte(*this, offset, byte);
 }
 
 // Writes out the old window, then loads the file's bytes from the offset on, so that writing
@@ -142,6 +140,7 @@ bool BinaryFile::move_window(std::uint64_t offset) {
         }
         window_length_ += static_cast<std::uint64_t>(count);
     }
+    std::fill(window_.get() + window_length_, window_.get() + window_capacity, char8_t{0});
     return true;
 }
 
@@ -161,6 +160,7 @@ bool BinaryFile::flush_window() {
         written += static_cast<std::uint64_t>(count);
     }
     window_dirty_ = false;
+    write_limit_ = 0;
     return true;
 }
 

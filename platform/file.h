@@ -46,10 +46,11 @@ private:
     friend bool file_at_end(const BinaryFile& file);
     friend FileStatus file_close(BinaryFile& file);
 
-    static constexpr std::uint64_t window_capacity = 128 * 1024;
+    static constexpr std::uint64_t window_capacity = 64 * 1024;
 
-    // The slow paths of read and write: they move the window to the offset first.
-    void read_outside_window(std::uint64_t offset, std::uint8_t& byte);
+    // The slow paths of read and write: they move the window to the offset first. The read
+    // returns the byte rather than storing it, so that the caller's byte never leaves a register.
+    std::uint8_t read_outside_window(std::uint64_t offset, std::uint8_t old_byte);
     void write_outside_window(std::uint64_t offset, std::uint8_t byte);
     bool move_window(std::uint64_t offset);
     bool flush_window();
@@ -63,13 +64,16 @@ private:
     std::uint64_t position_ = 0;
     bool window_dirty_ = false;
 
-    // The window holds the file's bytes window_base_ .. window_base_ + window_length_ - 1.
-    // char8_t, unlike unsigned char, cannot alias the fields around it, so a store into the
-    // window does not make the compiler reload them.
+    // The window holds the file's bytes window_base_ .. window_base_ + window_length_ - 1, and
+    // zeros after them, which stand for the hole that a write beyond the end leaves. char8_t,
+    // unlike unsigned char, cannot alias the fields around it, so a store into the window does
+    // not make the compiler reload them.
     std::unique_ptr<char8_t[]> window_;
     std::uint64_t window_base_ = 0;
     std::uint64_t window_length_ = 0;
-    std::uint64_t write_limit_ = 0;  // window_capacity when writable, else 0: every write misses
+    // window_capacity once the window holds changes, else 0: the first write into a clean
+    // window, and every write to a file open for reading only, takes the slow path.
+    std::uint64_t write_limit_ = 0;
 };
 
 // Reads the byte at the offset; the position is then just behind it. At or past the end of the
@@ -82,7 +86,7 @@ inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t&
         file.position_ = offset + 1;
         return;
     }
-    file.read_outside_window(offset, byte);
+    byte = file.read_outside_window(offset, byte);
 }
 
 // Writes the byte at the offset, extending the file when the offset is its end; the position is
@@ -90,10 +94,11 @@ inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t&
 // records the failure for file_close.
 inline void file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
     const std::uint64_t index = offset - file.window_base_;
-    if (index <= file.window_length_ && index < file.write_limit_) {
+    if (index < file.write_limit_) {
         file.window_[index] = static_cast<char8_t>(byte);
-        file.window_length_ += index == file.window_length_ ? 1 : 0;
-        file.window_dirty_ = true;
+        if (index >= file.window_length_) {
+            file.window_length_ = index + 1;  // from the offset, so no write waits for the last
+        }
         file.position_ = offset + 1;
         return;
     }

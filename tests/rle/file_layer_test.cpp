@@ -105,7 +105,8 @@ TEST_F(FileLayer, WritesReachTheFileExactly) {
     ASSERT_EQ(first_mismatch(read_file(name), pattern), "");
 
     BinaryFile file(name);
-    file_write_byte(file, 200'000, 0xAB);
+    EXPECT_EQ(byte_at(file, 199'999), pattern[199'999]);
+    file_write_byte(file, 200'000, 0xAB);  // into the window that the read brought in
     ASSERT_TRUE(file_close(file).ok());
     pattern[200'000] = 0xAB;
     EXPECT_EQ(first_mismatch(read_file(name), pattern), "");
