@@ -98,6 +98,24 @@ std::string sdl_failure(std::string_view what) {
     return std::string(what) + ": " + SDL_GetError();
 }
 
+// The drivers SDL may try when the caller named none. Without WAYLAND_DISPLAY there is no
+// compositor to find, and trying one only makes libwayland print a complaint of its own beside
+// ours; a driver named in SDL's own environment variable is left to SDL.
+std::string drivers_to_try() {
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr) {
+        return {};
+    }
+    std::string drivers;
+    for (int index = 0; index < SDL_GetNumVideoDrivers(); ++index) {
+        const std::string_view driver = SDL_GetVideoDriver(index);
+        if (driver != "wayland") {
+            drivers += drivers.empty() ? "" : ",";
+            drivers += driver;
+        }
+    }
+    return drivers;
+}
+
 // Starts SDL video on the calling thread; returns why not, empty when it runs.
 std::string start_video(SdlWindow& sdl, const std::string& video_driver) {
     SDL_SetMainReady();
@@ -107,6 +125,9 @@ std::string start_video(SdlWindow& sdl, const std::string& video_driver) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (video_driver.empty()) {
         SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (const std::string drivers = drivers_to_try(); !drivers.empty()) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+        }
     } else {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video_driver.c_str(), SDL_HINT_OVERRIDE);
     }
