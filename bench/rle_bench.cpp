@@ -11,7 +11,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -216,8 +215,9 @@ void stdio_decompress(const fs::path& source_name, const fs::path& destination_n
     std::fclose(source);
 }
 
-// Runs a program to its end; returns its peak resident memory in KiB, or -1 when it failed.
-long run_program(const std::vector<std::string>& arguments, const fs::path& working_directory) {
+// Starts a program with the given standard input and output; returns its process id, or -1.
+pid_t start_program(const std::vector<std::string>& arguments, const fs::path& working_directory,
+                    int input, int output) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) {
         argv.push_back(const_cast<char*>(argument.c_str()));
@@ -225,28 +225,76 @@ long run_program(const std::vector<std::string>& arguments, const fs::path& work
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
     posix_spawn_file_actions_addchdir_np(&actions, working_directory.c_str());
     pid_t child = -1;
     const int spawned = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) {
-        return -1;
-    }
+    return spawned == 0 ? child : -1;
+}
+
+bool ended_well(pid_t child) {
     int status = 0;
-    rusage usage{};
-    if (::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
-        WEXITSTATUS(status) != 0) {
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// Runs a program to its end, with no input and its output discarded; true when it succeeded.
+bool run_program(const std::vector<std::string>& arguments, const fs::path& working_directory) {
+    const int nothing = ::open("/dev/null", O_RDWR);
+    const pid_t child = start_program(arguments, working_directory, nothing, nothing);
+    ::close(nothing);
+    return ended_well(child);
+}
+
+// The peak resident memory of a running process in KiB (VmHWM), or -1. Unlike the maximum that
+// wait4 reports, it counts only the program's own memory, not that of the process it was
+// started from.
+long peak_resident_kibibytes(pid_t process) {
+    std::FILE* status = std::fopen(("/proc/" + std::to_string(process) + "/status").c_str(), "r");
+    long kibibytes = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr) {
+        if (std::sscanf(line, "VmHWM: %ld kB", &kibibytes) == 1) {
+            break;
+        }
+    }
+    if (status != nullptr) {
+        std::fclose(status);
+    }
+    return kibibytes;
+}
+
+// Runs rlesample in the directory up to its wait for a key, reads its peak memory there, then
+// presses the key. Returns the peak in KiB, or -1 when the program failed.
+long rlesample_peak_kibibytes(const fs::path& directory) {
+    int input[2];
+    int output[2];
+    if (::pipe(input) != 0 || ::pipe(output) != 0) {
         return -1;
     }
-    return usage.ru_maxrss;
+    const pid_t child = start_program({RLESAMPLE_PATH}, directory, input[0], output[1]);
+    ::close(input[0]);
+    ::close(output[1]);
+    std::string printed;
+    char chunk[256];
+    ssize_t count = 0;
+    while (printed.find("Well done...") == std::string::npos &&
+           (count = ::read(output[0], chunk, sizeof chunk)) > 0) {
+        printed.append(chunk, static_cast<std::size_t>(count));
+    }
+    const long kibibytes = child > 0 ? peak_resident_kibibytes(child) : -1;
+    [[maybe_unused]] const ssize_t written = ::write(input[1], "k", 1);
+    ::close(input[1]);
+    ::close(output[0]);
+    return ended_well(child) ? kibibytes : -1;
 }
 
 void run_lz4(const std::vector<std::string>& arguments, benchmark::State& state) {
     std::vector<std::string> command = {"lz4", "-q", "-f"};
     command.insert(command.end(), arguments.begin(), arguments.end());
-    if (run_program(command, bench_directory) < 0) {
+    if (!run_program(command, bench_directory)) {
         state.SkipWithError("lz4 failed; is Debian's lz4 installed?");
     }
 }
@@ -315,7 +363,7 @@ void BM_rlesample_peak_memory(benchmark::State& state) {
                static_cast<int>(sample_size / file_size));
     long peak_kibibytes = 0;
     for (auto _ : state) {
-        peak_kibibytes = run_program({RLESAMPLE_PATH}, directory);
+        peak_kibibytes = rlesample_peak_kibibytes(directory);
         if (peak_kibibytes < 0) {
             state.SkipWithError("rlesample failed");
         }
