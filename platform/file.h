@@ -89,15 +89,15 @@ inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t&
     byte = file.read_outside_window(offset, byte);
 }
 
-// Writes the byte at the offset, extending the file when the offset is its end; the position is
-// then just behind it. On a closed or read-only handle nothing is written, and the handle
-// records the failure for file_close.
+// Writes the byte at the offset, extending the file when the offset is at or past its end (a gap
+// reads as zeros); the position is then just behind it. On a closed or read-only handle nothing is
+// written, and the handle records the failure for file_close.
 inline void file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
     const std::uint64_t index = offset - file.window_base_;
     if (index < file.write_limit_) {
         file.window_[index] = static_cast<char8_t>(byte);
         if (index >= file.window_length_) {
-            file.window_length_ = index + 1;  // from the offset, so no write waits for the last
+            file.window_length_ = index + 1;  // from the offset: writes do not wait on each other
         }
         file.position_ = offset + 1;
         return;
