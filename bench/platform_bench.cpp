@@ -61,7 +61,7 @@ void BM_put_image_copy_3x17_reference(benchmark::State& state) {
 }
 
 // The blend of one 3 × 17 block without the lock, clipping or marks.
-void blend_3x17(benchmark::State& state, void (*kernel)(PixelBlock, int)) {
+void blend_3x17(benchmark::State& state, void (*kernel)(const PixelBlock&, int)) {
     std::vector<Colour> screen(640 * 480, 0x00405060);
     const auto strip = noisy_strip();
     int r = 0;

@@ -21,8 +21,7 @@ constexpr Colour blend_pixel(Colour destination, Colour source, int alpha) {
 }
 
 // A width × height block of source pixels and the destination pixels they go to. Rows lie
-// `stride` Colours apart; the two do not overlap; width and height are positive. Passed by value,
-// so that the kernels know no store of a pixel changes it.
+// `stride` Colours apart; the two do not overlap; width and height are positive.
 struct PixelBlock {
     Colour* destination;
     int destination_stride;
@@ -34,12 +33,12 @@ struct PixelBlock {
 
 // Blends the block's source onto its destination by blend_pixel, one pixel at a time in 32-bit
 // integers: for any processor.
-void blend_block_portable(PixelBlock block, int alpha);
+void blend_block_portable(const PixelBlock& block, int alpha);
 
 #if defined(__SSE2__)
 // Four pixels at a time in SSE2's sixteen-bit lanes: the same results.
-void blend_block_sse2(PixelBlock block, int alpha);
+void blend_block_sse2(const PixelBlock& block, int alpha);
 #endif
 
 // The fastest of the above on this processor.
-void blend_block(PixelBlock block, int alpha);
+void blend_block(const PixelBlock& block, int alpha);

@@ -9,7 +9,7 @@
 #include <emmintrin.h>
 #endif
 
-void blend_block_portable(PixelBlock block, int alpha) {
+void blend_block_portable(const PixelBlock& block, int alpha) {
     Colour* destination = block.destination;
     const Colour* source = block.source;
     for (int k = 0; k < block.height; ++k) {
@@ -94,7 +94,7 @@ __m128i blend_four(__m128i destination, __m128i source, const LaneWeights& weigh
 
 // With the width known here, each row is straight-line code.
 template <int width>
-void blend_narrow_rows(PixelBlock block, const LaneWeights& weights) {
+void blend_narrow_rows(const PixelBlock& block, const LaneWeights& weights) {
     Colour* destination = block.destination;
     const Colour* source = block.source;
     for (int k = 0; k < block.height; ++k) {
@@ -129,13 +129,16 @@ __m128i load_one_of_two_rows(const Colour* row, const Colour* next_row) {
 // The demo's stamps are three pixels wide. Two rows at a time fill one register with their
 // first two pixels and half of another with their third, a quarter less work than a row at a
 // time with a register and a half each.
-void blend_rows_of_three(PixelBlock block, const LaneWeights& weights) {
+void blend_rows_of_three(const PixelBlock& block, const LaneWeights& weights) {
+    const int destination_stride = block.destination_stride;
+    const int source_stride = block.source_stride;
+    const int height = block.height;
     Colour* destination = block.destination;
     const Colour* source = block.source;
     int k = 0;
-    for (; k + 2 <= block.height; k += 2) {
-        Colour* next_destination = destination + block.destination_stride;
-        const Colour* next_source = source + block.source_stride;
+    for (; k + 2 <= height; k += 2) {
+        Colour* next_destination = destination + destination_stride;
+        const Colour* next_source = source + source_stride;
         const __m128i firsts = blend_four(load_two_of_two_rows(destination, next_destination),
                                           load_two_of_two_rows(source, next_source), weights);
         const __m128i thirds =
@@ -146,17 +149,17 @@ void blend_rows_of_three(PixelBlock block, const LaneWeights& weights) {
                          _mm_unpackhi_epi64(firsts, firsts));
         destination[2] = static_cast<Colour>(_mm_cvtsi128_si32(thirds));
         next_destination[2] = static_cast<Colour>(_mm_cvtsi128_si32(_mm_srli_epi64(thirds, 32)));
-        destination = next_destination + block.destination_stride;
-        source = next_source + block.source_stride;
+        destination = next_destination + destination_stride;
+        source = next_source + source_stride;
     }
-    if (k < block.height) {
+    if (k < height) {
         const __m128i blended =
             blend_four(load_pixels(destination, 3), load_pixels(source, 3), weights);
         store_pixels(destination, blended, 3);
     }
 }
 
-void blend_wide_rows(PixelBlock block, const LaneWeights& weights) {
+void blend_wide_rows(const PixelBlock& block, const LaneWeights& weights) {
     Colour* destination = block.destination;
     const Colour* source = block.source;
     for (int k = 0; k < block.height; ++k) {
@@ -173,7 +176,7 @@ void blend_wide_rows(PixelBlock block, const LaneWeights& weights) {
 
 }  // namespace
 
-void blend_block_sse2(PixelBlock block, int alpha) {
+void blend_block_sse2(const PixelBlock& block, int alpha) {
     const LaneWeights weights = lane_weights(alpha);
     switch (block.width) {
         case 1:
@@ -189,13 +192,13 @@ void blend_block_sse2(PixelBlock block, int alpha) {
     }
 }
 
-void blend_block(PixelBlock block, int alpha) {
+void blend_block(const PixelBlock& block, int alpha) {
     blend_block_sse2(block, alpha);
 }
 
 #else
 
-void blend_block(PixelBlock block, int alpha) {
+void blend_block(const PixelBlock& block, int alpha) {
     blend_block_portable(block, alpha);
 }
 
@@ -206,7 +209,7 @@ namespace {
 // With the width known here, each row's copy is a few moves rather than a call. The Screen and
 // an Image never overlap, so memcpy serves.
 template <int width>
-void copy_narrow_rows(PixelBlock block) {
+void copy_narrow_rows(const PixelBlock& block) {
     Colour* destination = block.destination;
     const Colour* source = block.source;
     for (int k = 0; k < block.height; ++k) {
@@ -216,7 +219,7 @@ void copy_narrow_rows(PixelBlock block) {
     }
 }
 
-void copy_wide_rows(PixelBlock block) {
+void copy_wide_rows(const PixelBlock& block) {
     Colour* destination = block.destination;
     const Colour* source = block.source;
     for (int k = 0; k < block.height; ++k) {
@@ -226,7 +229,7 @@ void copy_wide_rows(PixelBlock block) {
     }
 }
 
-void copy_block(PixelBlock block) {
+void copy_block(const PixelBlock& block) {
     switch (block.width) {
         case 1:
             return copy_narrow_rows<1>(block);

@@ -102,7 +102,7 @@ TEST(Blend, KernelsAgreeWithTheReferenceOnEveryChannelPair) {
         destination[pair] = make_colour(d, s, 255 - d) | static_cast<Colour>(pair) << 24;
         source[pair] = make_colour(s, d, 255 - s) | static_cast<Colour>(pair * 7) << 24;
     }
-    using Kernel = void (*)(PixelBlock, int);
+    using Kernel = void (*)(const PixelBlock&, int);
     std::vector<std::pair<const char*, Kernel>> kernels = {{"portable", &blend_block_portable}};
 #if defined(__SSE2__)
     kernels.emplace_back("sse2", &blend_block_sse2);
