@@ -6,11 +6,12 @@
 // the platform with the straightforward versions and the benchmark can time both.
 
 #include <array>
-#include <cmath>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "demo/frame_state.h"
+#include "demo/text_strips.h"
 #include "platform/colour.h"
 #include "platform/draw.h"
 #include "platform/geometry.h"
@@ -19,17 +20,6 @@
 #include "tests/support/reference_drawing.h"
 
 namespace frame_work {
-
-inline constexpr std::string_view scroll_text =
-    "KRAKATONIX!!!! Quirin Maulbeck praesentiert ihnen hier den phaenomenalen, bombastischen "
-    "Kurvolino - sieht doch nett aus, oder? Und da alles auf Softwarerendering basiert, fordert "
-    "es auch die CPU... <end>";
-
-inline constexpr std::string_view digit_string =
-    "000100110101001010101010101010100101001010101001010101010100001010110100000011110010100101"
-    "101001010101100100001010010111100101011100001010101010100110010101010100101010100100101110"
-    "100000011110010010101010010001010001001100100101000101100001101000110101001010101100011001"
-    "010010001010100010010101001001101010001110011000101101011";
 
 inline constexpr int strip_width = 640;
 inline constexpr int strip_height = 64;
@@ -47,32 +37,16 @@ struct FrameInputs {
 };
 
 // The inputs of frames first_frame .. first_frame + count − 1 (the first frame is 1), stepped
-// the way the demo steps its frame state.
+// by the demo's own frame state.
 inline std::vector<FrameInputs> demo_frames(int first_frame, int count) {
     std::vector<FrameInputs> frames;
-    int scroll_x = 640;
-    int bit_x = 640;
-    int grey_level = 0;
-    int green_level = 0;
-    float phase = 0.0f;
-    int hue_base = 0;
+    FrameState state;
     for (int frame = 1; frame < first_frame + count; ++frame) {
-        FrameInputs inputs{scroll_x, bit_x + 600, grey_level, green_level, 0, 0};
-        hue_base += 8;
-        --scroll_x;
-        bit_x -= 2;
-        if (scroll_x < 450 && green_level < 255) {
-            ++green_level;
-        }
-        if (bit_x < -2000) {
-            bit_x = -640;
-        }
-        if (grey_level < 255) {
-            ++grey_level;
-        }
-        phase = static_cast<float>(static_cast<double>(phase) + 0.1);
-        inputs.wave = round_half_even(10.0 * std::sin(static_cast<double>(phase) / 10.0));
-        inputs.hue_base = hue_base;
+        FrameInputs inputs{
+            state.scrollX, state.bitX + 600, state.greyLevel, state.greenLevel, 0, 0};
+        step_frame_state(state);
+        inputs.wave = state.wave;
+        inputs.hue_base = state.hueBase;
         if (frame >= first_frame) {
             frames.push_back(inputs);
         }
@@ -90,14 +64,13 @@ struct StampHeights {
 inline StampHeights stamp_heights(int wave) {
     StampHeights heights;
     for (int pass = 0; pass < pass_count; ++pass) {
-        const double r = 2.0 * pass;
+        const int r = 2 * pass;
         for (int j = 1; j <= ghost_count; ++j) {
-            const double y = (16 * j + 2 * wave - 6.0 * std::tan(r / (wave - 3 * j + 300))) + wave;
-            heights.ghost[pass][j - 1] = static_cast<float>(y);
+            heights.ghost[pass][j - 1] = static_cast<float>(ghost_row_y(r, j, wave));
         }
-        heights.greeting[pass] = static_cast<float>(3.0 * std::tan(r / 405.0) + 100.0);
+        heights.greeting[pass] = static_cast<float>(greeting_y(r));
     }
-    heights.band = static_cast<float>(2 * wave + 240);
+    heights.band = static_cast<float>(main_band_y(wave));
     return heights;
 }
 
@@ -117,7 +90,7 @@ inline void run_frame(Screen& screen, const FrameInputs& inputs, const StampHeig
     auto bit_strip = image_create(strip_width, strip_height, 0);
     draw.draw_text(*greeting_strip, static_cast<float>(inputs.text_x), 0.0f, scroll_text,
                    make_colour(inputs.grey_level, inputs.grey_level, inputs.grey_level));
-    draw.draw_text(*bit_strip, static_cast<float>(inputs.digits_x), 0.0f, digit_string,
+    draw.draw_text(*bit_strip, static_cast<float>(inputs.digits_x), 0.0f, digit_text,
                    make_colour(0, inputs.green_level, 0));
 
     for (int pass = 0; pass < pass_count; ++pass) {
