@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs the RLE benchmark: the codec, a plain copy, an fgetc/fputc codec and lz4 -1 on
 # three 256 MiB files, and rlesample's peak memory on 256 MiB and 1 GiB samples. The files are
-# made on a memory file system (/dev/shm, else $TMPDIR) and removed afterwards; they take about
+# made on a memory file system (/dev/shm, else the temporary directory) and removed afterwards; they take about
 # 5 GiB of memory while it runs. Extra arguments go to Google Benchmark, for instance
 # --benchmark_filter=runs.
 set -euo pipefail
@@ -12,11 +12,10 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci --target rle_bench rlesample
 
 if [ -d /dev/shm ]; then
-    parent=/dev/shm
+    directory=$(mktemp -d /dev/shm/rle-bench-XXXXXX)
 else
-    parent=${TMPDIR:-/tmp}
+    directory=$(mktemp -d -t rle-bench-XXXXXX)
 fi
-directory=$(mktemp -d "$parent/rle-bench-XXXXXX")
 trap 'rm -rf "$directory"' EXIT
 
 build/ci/bench/rle_bench "$directory" --benchmark_repetitions=5 \
