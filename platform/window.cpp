@@ -273,9 +273,16 @@ public:
             std::erase(open_windows(), this);
         }
         stop_requested_ = true;
-        if (thread_.joinable()) {
-            thread_.join();
+        if (!thread_.joinable()) {
+            return;
         }
+        if (thread_.get_id() == std::this_thread::get_id()) {
+            // The display went away and its library is ending the program from this very
+            // thread, through the exit handler: there is nothing left to wait for.
+            thread_.detach();
+            return;
+        }
+        thread_.join();
     }
 
     void wait_retrace() override {

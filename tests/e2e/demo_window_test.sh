@@ -6,7 +6,7 @@
 #   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
 #
 # CHECK is one of: window, picture, close, escape, sound, no-music, no-picture, no-display,
-# sigterm.
+# display-lost, sigterm.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -236,6 +236,13 @@ no-display)
     [ "$status" = 1 ] || fail "exit status $status without a display, expected 1"
     [ "$(wc -l <"$work/stderr")" = 1 ] || fail "expected one line on standard error: $(cat "$work/stderr")"
     grep -q '^scrolldemo: ' "$work/stderr" || fail "the message does not name the program: $(cat "$work/stderr")"
+    ;;
+display-lost)
+    start_display
+    start_demo
+    kill "${pids[0]}"
+    wait_for_end 5 || fail "the demo ran on after its display went away"
+    [ "$demo_status" = 1 ] || fail "exit status $demo_status after the display went away, expected 1"
     ;;
 sigterm)
     start_display
