@@ -6,7 +6,7 @@
 #   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
 #
 # CHECK is one of: window, picture, close, escape, sound, no-music, no-picture, no-display,
-# display-lost, sigterm.
+# display-lost, sigterm, sigint.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -67,8 +67,9 @@ start_demo() {
     done
     (
         cd "$work/run"
+        # A background job of a script starts with SIGINT ignored; a user's Ctrl+C does not.
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-            exec "$scrolldemo" >"$work/stdout" 2>"$work/stderr"
+            exec env --default-signal=INT "$scrolldemo" >"$work/stdout" 2>"$work/stderr"
     ) &
     demo_pid=$!
     pids+=("$demo_pid")
@@ -244,11 +245,11 @@ display-lost)
     wait_for_end 5 || fail "the demo ran on after its display went away"
     [ "$demo_status" = 1 ] || fail "exit status $demo_status after the display went away, expected 1"
     ;;
-sigterm)
+sigterm | sigint)
     start_display
     start_demo
-    kill -TERM "$demo_pid"
-    wait_for_end 2 || fail "SIGTERM did not end the demo"
+    kill -"${check#sig}" "$demo_pid"
+    wait_for_end 2 || fail "${check^^} did not end the demo"
     ;;
 *)
     fail "unknown check"
