@@ -11,6 +11,12 @@ constexpr Colour make_colour(int red, int green, int blue) {
            static_cast<Colour>(blue & 0xFF);
 }
 
-constexpr int red_of(Colour colour) { return static_cast<int>((colour >> 16) & 0xFF); }
-constexpr int green_of(Colour colour) { return static_cast<int>((colour >> 8) & 0xFF); }
-constexpr int blue_of(Colour colour) { return static_cast<int>(colour & 0xFF); }
+constexpr int red_of(Colour colour) {
+    return static_cast<int>((colour >> 16) & 0xFF);
+}
+constexpr int green_of(Colour colour) {
+    return static_cast<int>((colour >> 8) & 0xFF);
+}
+constexpr int blue_of(Colour colour) {
+    return static_cast<int>(colour & 0xFF);
+}

@@ -12,7 +12,9 @@ struct Image {
     int height = 0;
     std::vector<Colour> pixels;  // row by row from the top, width Colours a row
 
-    Colour* row(int row_index) { return pixels.data() + static_cast<std::size_t>(row_index) * width; }
+    Colour* row(int row_index) {
+        return pixels.data() + static_cast<std::size_t>(row_index) * width;
+    }
     const Colour* row(int row_index) const {
         return pixels.data() + static_cast<std::size_t>(row_index) * width;
     }

@@ -8,7 +8,9 @@ Screen::Screen(int width, int height)
       pixels_(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0),
       row_marks_(static_cast<std::size_t>(height), 0) {}
 
-Screen::~Screen() { presenter_.reset(); }
+Screen::~Screen() {
+    presenter_.reset();
+}
 
 void Screen::attach_presenter(std::unique_ptr<ScreenPresenter> presenter) {
     presenter_ = std::move(presenter);
@@ -34,7 +36,9 @@ void ScreenAccess::set_key_down(int scan_code, bool down) {
     }
 }
 
-void ScreenAccess::release_all_keys() { screen_.keys_down_.fill(false); }
+void ScreenAccess::release_all_keys() {
+    screen_.keys_down_.fill(false);
+}
 
 std::unique_ptr<Screen> open_headless_screen(int width, int height) {
     return std::make_unique<Screen>(width, height);
