@@ -8,8 +8,8 @@ packages=(
     g++ cmake ninja-build pkg-config
     # libraries the programs link
     libsdl2-dev libopenmpt-dev libpng-dev
-    # tests, benchmarks and fuzzing
-    googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
+    # tests, benchmarks, fuzzing and the format check
+    clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
     # tests in a real window
     xvfb openbox xdotool wmctrl x11-utils imagemagick
 )

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised build with all tests, the unit tests under
-# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, and a short fuzz run.
+# AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, a short fuzz run,
+# and a check that every C++ file follows .clang-format.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -12,3 +13,8 @@ for preset in ci asan tsan fuzz; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+
+echo "== format"
+find demo rle platform tools tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+    xargs -0 clang-format --dry-run --Werror
+echo "every C++ file follows .clang-format"
