@@ -7,7 +7,7 @@ struct FrameState {
     std::int32_t scrollX = 640;   // x of the greeting in its strip; falls by 1 a frame
     std::int32_t bitX = 640;      // the digits are drawn at bitX + 600; falls by 2, wraps to −640
     std::int32_t greyLevel = 0;   // grey of the greeting, 0..255
-    std::int32_t greenLevel = 0;  // green of the digits, 0..255, rising once the greeting is in
+    std::int32_t greenLevel = 0;  // green of the digits, 0..255, rising once scrollX < 450
     float phase = 0.0f;           // source of `wave`, single precision by design
     std::int32_t wave = 0;        // −10..10: how far the columns sway
     std::int32_t hueBase = 0;     // wheel position of the bars, kept modulo 768

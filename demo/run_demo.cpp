@@ -14,7 +14,7 @@ namespace {
 constexpr int escape_scan_code = 1;
 constexpr char music_file_name[] = "Zu_lom.xm";
 
-bool host_goes_on(const DemoHost& host, std::int64_t frame, Screen& screen) {
+bool host_wants_next_frame(const DemoHost& host, std::int64_t frame, Screen& screen) {
     return !host.after_drawing || host.after_drawing(frame, screen);
 }
 
@@ -46,8 +46,8 @@ DemoEnd run_demo(const DemoHost& host) {
     draw_noise_field(screen);
     draw_picture(screen);
 
-    bool goes_on = host_goes_on(host, 0, screen);
-    for (std::int64_t frame = 1; goes_on; ++frame) {
+    bool running = host_wants_next_frame(host, 0, screen);
+    for (std::int64_t frame = 1; running; ++frame) {
         TextStrips strips = make_text_strips(state);
         // The strips hold this frame's values from before the step; the columns below use
         // the wave it computes.
@@ -55,9 +55,9 @@ DemoEnd run_demo(const DemoHost& host) {
         wait_retrace(screen);
         draw_tangent_columns(screen, strips, state);
         draw_rainbow_bars(screen, state);
-        const bool host_wants_more = host_goes_on(host, frame, screen);
+        const bool host_wants_next = host_wants_next_frame(host, frame, screen);
         free_text_strips(strips);
-        goes_on = host_wants_more && !key_down(screen, escape_scan_code);
+        running = host_wants_next && !key_down(screen, escape_scan_code);
     }
 
     if (host.play_sound) {

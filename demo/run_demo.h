@@ -6,7 +6,6 @@
 #include <string>
 
 #include "platform/screen.h"
-#include "platform/window.h"
 
 // What differs between the program and the headless frame renderer; everything else about a
 // run is the same code.

@@ -30,6 +30,7 @@ constexpr int ghost_rows = 22;
 constexpr int ghost_alpha = 10;
 constexpr int main_band_alpha = 75;
 
+// Strip column `column` lands on Screen column `column`: a slice only ever moves up or down.
 void stamp_slice(Screen& screen, int column, double y, const Image& strip, PutMode mode,
                  int alpha) {
     put_image(screen, static_cast<float>(column), static_cast<float>(y), strip, column, 0,

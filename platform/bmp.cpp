@@ -80,7 +80,7 @@ struct BmpFormat {
 
 using Palette = std::array<Colour, palette_capacity>;
 
-BmpResult refuse(std::string reason) {
+BmpResult failure(std::string reason) {
     return {false, std::move(reason)};
 }
 
@@ -99,24 +99,24 @@ BmpResult read_format(ByteCursor& input, BmpFormat& format) {
     std::array<unsigned char, file_header_bytes> header{};
     const std::span<unsigned char> bytes(header);
     if (!input.read(bytes.first(1))) {
-        return refuse("empty file");
+        return failure("empty file");
     }
     if (header[0] == 0xFD || header[0] == 0xFE) {
-        return refuse("raw memory dumps are not supported");
+        return failure("raw memory dumps are not supported");
     }
     if (header[0] != 'B') {
-        return refuse("not a BMP file");
+        return failure("not a BMP file");
     }
     if (!input.read(bytes.subspan(1))) {
-        return refuse("truncated header");
+        return failure("truncated header");
     }
     if (header[1] != 'M') {
-        return refuse("not a BMP file");
+        return failure("not a BMP file");
     }
     const std::uint32_t info_size = little_endian_at(bytes, 14, 4);
     if (info_size != info_header_bytes) {
-        return refuse("information header of " + std::to_string(info_size) +
-                      " bytes is not supported");
+        return failure("information header of " + std::to_string(info_size) +
+                       " bytes is not supported");
     }
     format.bits_per_pixel = static_cast<int>(little_endian_at(bytes, 28, 2));
     switch (format.bits_per_pixel) {
@@ -127,16 +127,16 @@ BmpResult read_format(ByteCursor& input, BmpFormat& format) {
         case 32:
             break;
         default:
-            return refuse(std::to_string(format.bits_per_pixel) +
-                          " bits per pixel is not supported");
+            return failure(std::to_string(format.bits_per_pixel) +
+                           " bits per pixel is not supported");
     }
     if (little_endian_at(bytes, 30, 4) != 0) {
-        return refuse("compressed pixel data is not supported");
+        return failure("compressed pixel data is not supported");
     }
     format.width = static_cast<std::int32_t>(little_endian_at(bytes, 18, 4));
     if (format.width <= 0) {
         // Refused also because a row of no bytes would let a huge height loop without reading.
-        return refuse("a width of " + std::to_string(format.width) + " pixels is not supported");
+        return failure("a width of " + std::to_string(format.width) + " pixels is not supported");
     }
     format.height = static_cast<std::int32_t>(little_endian_at(bytes, 22, 4));
     format.pixel_data_offset = little_endian_at(bytes, 10, 4);
@@ -155,7 +155,7 @@ BmpResult read_palette(ByteCursor& input, const BmpFormat& format, Palette& pale
     const auto kept_bytes = static_cast<std::size_t>(kept_count * 4);
     if (!input.read(std::span(entries).first(kept_bytes)) ||
         !input.skip((entry_count - kept_count) * 4)) {
-        return refuse("truncated palette");
+        return failure("truncated palette");
     }
     palette.fill(0);
     for (std::size_t index = 0; index < kept_count; ++index) {
@@ -217,12 +217,12 @@ BmpResult draw_rows(ScreenAccess& access, ByteCursor& input, const BmpFormat& fo
     for (std::int64_t row = std::int64_t{format.height} - 1; row >= 0; --row) {
         if (row >= access.height()) {
             if (!input.skip(padded_row_bytes)) {
-                return refuse("truncated pixel data");
+                return failure("truncated pixel data");
             }
             continue;
         }
         if (!input.read(drawn_bytes) || !input.skip(rest_of_row)) {
-            return refuse("truncated pixel data");
+            return failure("truncated pixel data");
         }
         convert_row(drawn_bytes, format.bits_per_pixel, palette, access.row(static_cast<int>(row)),
                     drawn_width);
@@ -255,7 +255,7 @@ struct FileCloser {
 BmpResult load_bmp(Screen& screen, const std::string& file_name) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(file_name.c_str(), "rb"));
     if (!file) {
-        return refuse(std::string("cannot open: ") + std::strerror(errno));
+        return failure(std::string("cannot open: ") + std::strerror(errno));
     }
     std::vector<unsigned char> buffer(file_piece_bytes);
     int read_error = 0;

@@ -126,9 +126,9 @@ __m128i load_one_of_two_rows(const Colour* row, const Colour* next_row) {
                               _mm_cvtsi32_si128(static_cast<int>(next_row[0])));
 }
 
-// The demo's stamps are three pixels wide. Two rows at a time fill one register with their
-// first two pixels and half of another with their third, a quarter less work than a row at a
-// time with a register and a half each.
+// The demo's stamps are three pixels wide. Widened to 16-bit lanes, one row of three fills a
+// register and a half; taking two rows at a time fills two registers (their first two pixels,
+// then both third pixels) where a row at a time would need three half-empty ones.
 void blend_rows_of_three(const PixelBlock& block, const LaneWeights& weights) {
     const int destination_stride = block.destination_stride;
     const int source_stride = block.source_stride;

@@ -3,6 +3,7 @@
 #include <array>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/colour.h"
@@ -78,6 +79,11 @@ public:
 private:
     Screen& screen_;
     std::lock_guard<std::mutex> hold_;
+};
+
+struct OpenedScreen {
+    std::unique_ptr<Screen> screen;  // null when the window could not be opened
+    std::string error;               // why not, for a one-line message
 };
 
 // A Screen that nobody presents: for tests and the frame renderer. All black, no marks.

@@ -10,11 +10,6 @@
 // at once, a window opened later takes it when it opens.
 void set_caption(std::string_view caption);
 
-struct OpenedScreen {
-    std::unique_ptr<Screen> screen;  // null when the window could not be opened
-    std::string error;               // why not, for a one-line message
-};
-
 // Opens the Screen in a window of exactly width × height client pixels, black, centred and
 // raised, created and serviced by the presentation thread. Fails where nothing would be shown
 // (no display, or a video driver that shows nothing). Only 32-bit colour is offered.

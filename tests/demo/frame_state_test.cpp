@@ -16,7 +16,7 @@ struct FrameValues {
     std::int32_t grey_level;
     std::int32_t green_level;
     std::int32_t wave;
-    std::int32_t hue_base;  // as it would grow without wrapping
+    std::int32_t hue_base;  // kept modulo 768 by the stepping code
 };
 
 std::vector<FrameValues> run_frames(std::int64_t last_frame) {
