@@ -1,5 +1,9 @@
 #include "platform/bmp.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -250,12 +254,36 @@ struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
 
+// Opens the picture for reading, or says why not. Only a regular file is read: a FIFO or a
+// device could keep the loader waiting, or feeding it, for ever.
+std::unique_ptr<std::FILE, FileCloser> open_picture(const std::string& file_name,
+                                                    std::string& reason) {
+    const int descriptor = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        reason = std::string("cannot open: ") + std::strerror(errno);
+        return nullptr;
+    }
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(descriptor);
+        reason = "cannot open: not a regular file";
+        return nullptr;
+    }
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "rb"));
+    if (!file) {
+        reason = std::string("cannot open: ") + std::strerror(errno);
+        ::close(descriptor);
+    }
+    return file;
+}
+
 }  // namespace
 
 BmpResult load_bmp(Screen& screen, const std::string& file_name) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(file_name.c_str(), "rb"));
+    std::string reason;
+    const std::unique_ptr<std::FILE, FileCloser> file = open_picture(file_name, reason);
     if (!file) {
-        return failure(std::string("cannot open: ") + std::strerror(errno));
+        return failure(reason);
     }
     std::vector<unsigned char> buffer(file_piece_bytes);
     int read_error = 0;

@@ -1,6 +1,8 @@
 #include "platform/bmp.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -416,7 +418,16 @@ TEST(LoadBmp, ReportsFilesItCannotRead) {
 
     const BmpResult directory = load_bmp(*screen, testing::TempDir());
     EXPECT_FALSE(directory.ok);
-    EXPECT_EQ(directory.reason, "cannot read: Is a directory");
+    EXPECT_EQ(directory.reason, "cannot open: not a regular file");
+
+    // A FIFO with no writer would block the loader for ever.
+    const std::string fifo = testing::TempDir() + "bmp_test_fifo.bmp";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const BmpResult from_fifo = load_bmp(*screen, fifo);
+    ::unlink(fifo.c_str());
+    EXPECT_FALSE(from_fifo.ok);
+    EXPECT_EQ(from_fifo.reason, "cannot open: not a regular file");
     EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
 }
 
