@@ -1,9 +1,5 @@
 #include "platform/bmp.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -16,6 +12,7 @@
 #include <vector>
 
 #include "platform/colour.h"
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -250,38 +247,11 @@ BmpResult draw_bmp(Screen& screen, ByteCursor& input) {
     return result;
 }
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// Opens the picture for reading, or says why not. Only a regular file is read: a FIFO or a
-// device could keep the loader waiting, or feeding it, for ever.
-std::unique_ptr<std::FILE, FileCloser> open_picture(const std::string& file_name,
-                                                    std::string& reason) {
-    const int descriptor = ::open(file_name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor < 0) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
-        return nullptr;
-    }
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(descriptor);
-        reason = "cannot open: not a regular file";
-        return nullptr;
-    }
-    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(descriptor, "rb"));
-    if (!file) {
-        reason = std::string("cannot open: ") + std::strerror(errno);
-        ::close(descriptor);
-    }
-    return file;
-}
-
 }  // namespace
 
 BmpResult load_bmp(Screen& screen, const std::string& file_name) {
     std::string reason;
-    const std::unique_ptr<std::FILE, FileCloser> file = open_picture(file_name, reason);
+    const ReadFile file = open_regular_file(file_name, reason);
     if (!file) {
         return failure(reason);
     }

@@ -9,7 +9,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 struct Song {
     openmpt_module* module = nullptr;
@@ -68,13 +71,10 @@ public:
     DeviceLock& operator=(const DeviceLock&) = delete;
 };
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
-// The whole file; false when it cannot be opened or a read fails (a directory, say).
+// The whole file; false when it is no regular file, cannot be opened or a read fails.
 bool read_file(const char* file_name, std::vector<unsigned char>& bytes) {
-    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(file_name, "rb"));
+    std::string reason;
+    const ReadFile file = open_regular_file(file_name, reason);
     if (!file) {
         return false;
     }

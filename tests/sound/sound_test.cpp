@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -192,6 +193,8 @@ TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullAndPrintsNothing) {
     write_file(directory / "empty.xm", {});
     write_file(directory / "text.xm", text);
     write_file(directory / "truncated.xm", std::span(module).first(60));
+    // A FIFO with no writer would block the load for ever.
+    ASSERT_EQ(::mkfifo((directory / "fifo.xm").c_str(), 0600), 0);
 
     struct Case {
         const char* name;
@@ -203,6 +206,7 @@ TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullAndPrintsNothing) {
         {"text", (directory / "text.xm").string()},
         {"header only", (directory / "truncated.xm").string()},
         {"directory", directory.string()},
+        {"fifo", (directory / "fifo.xm").string()},
     };
     for (const Case& item : cases) {
         testing::internal::CaptureStderr();
