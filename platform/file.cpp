@@ -89,15 +89,18 @@ BinaryFile::~BinaryFile() {
 }
 
 std::uint8_t BinaryFile::read_outside_window(std::uint64_t offset, std::uint8_t old_byte) {
-    if (descriptor_ < 0 || !move_window(offset)) {
+    if (descriptor_ < 0) {
         return old_byte;
     }
-    if (window_length_ == 0) {  // at or past the end of the file
-        position_ = offset;
-        return 0;
+    settle_window_length();
+    if (offset - window_base_ >= window_length_ && !move_window(offset)) {
+        return old_byte;
     }
-    position_ = offset + 1;
-    return static_cast<std::uint8_t>(window_[0]);
+    const std::uint64_t index = offset - window_base_;
+    const bool past_end = index >= window_length_;
+    position_ = past_end ? offset : offset + 1;
+    set_limits();
+    return past_end ? 0 : static_cast<std::uint8_t>(window_[index]);
 }
 
 void BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
@@ -111,9 +114,41 @@ void BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
     if (offset - window_base_ >= window_capacity && !move_window(offset)) {
         return;
     }
+    const std::uint64_t index = offset - window_base_;
+    window_[index] = static_cast<char8_t>(byte);
+    window_length_ = std::max(window_length_, index + 1);
     window_dirty_ = true;
-    write_limit_ = window_capacity;
-    file_write_byte(*this, offset, byte);
+    position_ = offset + 1;
+    set_limits();
+}
+
+// The fast paths may serve an offset when the end-of-file test gives the same answer for the
+// position behind it as for the stored position: before the last byte of the file while the
+// position is before the end, and from the last byte on while it is at or past the end. Only
+// the second can start inside the window, and then it covers all of it or none of it.
+void BinaryFile::set_limits() {
+    std::uint64_t limit = 0;
+    if (position_ < size_at_open_) {
+        const std::uint64_t last_byte = size_at_open_ - 1;
+        limit = window_base_ < last_byte ? std::min(window_capacity, last_byte - window_base_) : 0;
+    } else if (size_at_open_ == 0 || window_base_ >= size_at_open_ - 1) {
+        limit = window_capacity;
+    }
+    read_limit_ = std::min(limit, window_length_);
+    write_limit_ = window_dirty_ ? limit : 0;
+}
+
+// Makes window_length_ count the bytes that fast writes added past it.
+void BinaryFile::settle_window_length() {
+    if (!window_dirty_) {
+        return;
+    }
+    const std::uint64_t reach = std::max(window_length_, zero_reach_);
+    std::uint64_t end = window_capacity;
+    while (end > reach && window_[end - 1] == 0) {
+        --end;
+    }
+    window_length_ = std::max(reach, end);
 }
 
 // Writes out the old window, then loads the file's bytes from the offset on, so that writing
@@ -124,6 +159,7 @@ bool BinaryFile::move_window(std::uint64_t offset) {
     }
     window_base_ = offset;
     window_length_ = 0;
+    zero_reach_ = 0;
     while (window_length_ < window_capacity) {
         const ssize_t count =
             ::pread(descriptor_, window_.get() + window_length_, window_capacity - window_length_,
@@ -141,10 +177,12 @@ bool BinaryFile::move_window(std::uint64_t offset) {
         window_length_ += static_cast<std::uint64_t>(count);
     }
     std::fill(window_.get() + window_length_, window_.get() + window_capacity, char8_t{0});
+    set_limits();
     return true;
 }
 
 bool BinaryFile::flush_window() {
+    settle_window_length();
     std::uint64_t written = 0;
     while (window_dirty_ && written < window_length_) {
         const ssize_t count =
@@ -178,6 +216,7 @@ void BinaryFile::release() {
     descriptor_ = -1;
     window_dirty_ = false;
     window_length_ = 0;
+    read_limit_ = 0;
     write_limit_ = 0;
     size_at_open_ = 0;
 }

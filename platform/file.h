@@ -48,10 +48,14 @@ private:
 
     static constexpr std::uint64_t window_capacity = 64 * 1024;
 
-    // The slow paths of read and write: they move the window to the offset first. The read
-    // returns the byte rather than storing it, so that the caller's byte never leaves a register.
+    // The slow paths of read and write: they serve the byte from the window when it holds it,
+    // move the window to the offset otherwise, store the position and set the limits anew. The
+    // read returns the byte rather than storing it, so that the caller's byte never leaves a
+    // register.
     std::uint8_t read_outside_window(std::uint64_t offset, std::uint8_t old_byte);
     void write_outside_window(std::uint64_t offset, std::uint8_t byte);
+    void set_limits();
+    void settle_window_length();
     bool move_window(std::uint64_t offset);
     bool flush_window();
     void fail(FileStep step, int error_number);  // keeps the first failure, then acts closed
@@ -61,8 +65,9 @@ private:
     int write_refusal_ = 0;  // why the open for writing failed, reported when a write is tried
     FileStatus status_;
     std::uint64_t size_at_open_ = 0;  // 0 while closed, so a closed handle is at its end
+    // Stored by the slow paths only. The fast paths serve only offsets after which the
+    // end-of-file test answers as it does for the stored position, so they need not store it.
     std::uint64_t position_ = 0;
-    bool window_dirty_ = false;
 
     // The window holds the file's bytes window_base_ .. window_base_ + window_length_ - 1, and
     // zeros after them, which stand for the hole that a write beyond the end leaves. char8_t,
@@ -71,9 +76,19 @@ private:
     std::unique_ptr<char8_t[]> window_;
     std::uint64_t window_base_ = 0;
     std::uint64_t window_length_ = 0;
-    // window_capacity once the window holds changes, else 0: the first write into a clean
-    // window, and every write to a file open for reading only, takes the slow path.
+    bool window_dirty_ = false;
+    // Each fast path is one compare of the index into the window with its limit, and stores
+    // nothing but the byte: on this kind of machine every further store per byte costs as much
+    // as the rest of the byte's work. write_limit_ is 0 until the window holds changes, so the
+    // first write into a clean window, and every write to a file open for reading only, takes
+    // the slow path. read_limit_ never passes window_length_, so every read at or past the end
+    // takes the slow path and stores its position.
+    std::uint64_t read_limit_ = 0;
     std::uint64_t write_limit_ = 0;
+    // How far fast writes of zero bytes reached. Past window_length_ the window is zero until
+    // written, so the furthest non-zero byte shows how far the other fast writes reached and
+    // settle_window_length finds it when the window is written out; a zero byte cannot show it.
+    std::uint64_t zero_reach_ = 0;
 };
 
 // Reads the byte at the offset; the position is then just behind it. At or past the end of the
@@ -81,9 +96,8 @@ private:
 // and the byte keeps its value.
 inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte) {
     const std::uint64_t index = offset - file.window_base_;  // huge when before the window
-    if (index < file.window_length_) {
+    if (index < file.read_limit_) {
         byte = static_cast<std::uint8_t>(file.window_[index]);
-        file.position_ = offset + 1;
         return;
     }
     byte = file.read_outside_window(offset, byte);
@@ -96,10 +110,9 @@ inline void file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t
     const std::uint64_t index = offset - file.window_base_;
     if (index < file.write_limit_) {
         file.window_[index] = static_cast<char8_t>(byte);
-        if (index >= file.window_length_) {
-            file.window_length_ = index + 1;  // from the offset: writes do not wait on each other
+        if (byte == 0 && index >= file.zero_reach_) {
+            file.zero_reach_ = index + 1;
         }
-        file.position_ = offset + 1;
         return;
     }
     file.write_outside_window(offset, byte);

@@ -29,14 +29,13 @@ void encode_runs(BinaryFile& source, BinaryFile& stream) {
         std::uint8_t byte = 0;
         file_read_byte(source, read_offset, byte);
         ++read_offset;
-        if (byte == value && run_length < longest_count) {
-            ++run_length;
-            continue;
+        if (byte != value || run_length == longest_count) {
+            write_record(stream, write_offset, {static_cast<std::uint8_t>(run_length), value});
+            write_offset += 2;
+            value = byte;
+            run_length = 0;
         }
-        write_record(stream, write_offset, {static_cast<std::uint8_t>(run_length), value});
-        write_offset += 2;
-        value = byte;
-        run_length = 1;
+        ++run_length;
     }
     write_record(stream, write_offset, {static_cast<std::uint8_t>(run_length), value});
 }
