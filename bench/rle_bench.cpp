@@ -425,7 +425,7 @@ void register_benchmarks() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (argc > 1) {
-        bench_directory = argv[1];
+        bench_directory = fs::absolute(argv[1]);  // lz4 runs inside it
     }
     prepare_files();
     register_benchmarks();
