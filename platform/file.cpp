@@ -34,14 +34,34 @@ int open_retrying(const std::string& file_name, int flags) {
     return descriptor;
 }
 
+// Why a file of this kind is not used: only regular files are, since a FIFO would block the
+// open and a device holds no bytes to read back. 0 for a regular file.
+int kind_refusal(const struct stat& status) {
+    if (S_ISREG(status.st_mode)) {
+        return 0;
+    }
+    return S_ISDIR(status.st_mode) ? EISDIR : FileStatus::not_a_regular_file;
+}
+
+// The refusal for what the name leads to now; 0 also when nothing is there yet.
+int kind_refusal(const std::string& file_name) {
+    struct stat status {};
+    return ::stat(file_name.c_str(), &status) == 0 ? kind_refusal(status) : 0;
+}
+
 }  // namespace
 
 std::string file_failure_text(const FileStatus& status, const std::string& file_name) {
-    return std::string("cannot ") + step_verb(status.step) + " " + file_name + ": " +
-           std::strerror(status.error_number);
+    const std::string reason = status.error_number == FileStatus::not_a_regular_file
+                                   ? "not a regular file"
+                                   : std::strerror(status.error_number);
+    return std::string("cannot ") + step_verb(status.step) + " " + file_name + ": " + reason;
 }
 
 FileStatus file_create_empty(const std::string& file_name) {
+    if (const int refusal = kind_refusal(file_name); refusal != 0) {
+        return {FileStep::create, refusal};
+    }
     const int descriptor = open_retrying(file_name, O_WRONLY | O_CREAT | O_TRUNC);
     if (descriptor < 0) {
         return {FileStep::create, errno};
@@ -60,6 +80,10 @@ bool file_same_as(const std::string& first_name, const std::string& second_name)
 }
 
 BinaryFile::BinaryFile(const std::string& file_name) {
+    if (const int refusal = kind_refusal(file_name); refusal != 0) {
+        fail(FileStep::open, refusal);
+        return;
+    }
     descriptor_ = open_retrying(file_name, O_RDWR | O_CREAT);
     if (descriptor_ < 0) {
         const int refusal = errno;
@@ -75,8 +99,8 @@ BinaryFile::BinaryFile(const std::string& file_name) {
         fail(FileStep::open, errno);
         return;
     }
-    if (S_ISDIR(file_status.st_mode)) {  // a directory opens for reading, but holds no bytes
-        fail(FileStep::open, EISDIR);
+    if (const int refusal = kind_refusal(file_status); refusal != 0) {
+        fail(FileStep::open, refusal);  // it changed since the check above
         return;
     }
     size_at_open_ = static_cast<std::uint64_t>(file_status.st_size);
@@ -108,7 +132,7 @@ void BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
         return;
     }
     if (write_refusal_ != 0) {
-        fail(FileStep::write, write_refusal_);
+        record(FileStep::write, write_refusal_);  // reading goes on
         return;
     }
     if (offset - window_base_ >= window_capacity && !move_window(offset)) {
@@ -202,10 +226,14 @@ bool BinaryFile::flush_window() {
     return true;
 }
 
-void BinaryFile::fail(FileStep step, int error_number) {
+void BinaryFile::record(FileStep step, int error_number) {
     if (status_.ok()) {
         status_ = {step, error_number};
     }
+}
+
+void BinaryFile::fail(FileStep step, int error_number) {
+    record(step, error_number);
     if (descriptor_ >= 0) {
         ::close(descriptor_);
     }

@@ -13,8 +13,12 @@ enum class FileStep { create, open, read, write, close };
 
 // The outcome of file operations: ok, or the first step that failed and the system's reason.
 struct FileStatus {
+    // The layer's own reason beside the system's: the name is a FIFO, a device or a socket,
+    // which could block the open or hold no bytes to read back.
+    static constexpr int not_a_regular_file = -1;
+
     FileStep step = FileStep::open;
-    int error_number = 0;  // an errno value; 0 when ok
+    int error_number = 0;  // an errno value or not_a_regular_file; 0 when ok
 
     bool ok() const { return error_number == 0; }
 };
@@ -58,8 +62,9 @@ private:
     void settle_window_length();
     bool move_window(std::uint64_t offset);
     bool flush_window();
-    void fail(FileStep step, int error_number);  // keeps the first failure, then acts closed
-    void release();                              // forgets the descriptor and the window
+    void fail(FileStep step, int error_number);    // keeps the first failure, then acts closed
+    void record(FileStep step, int error_number);  // keeps the first failure only
+    void release();                                // forgets the descriptor and the window
 
     int descriptor_ = -1;
     int write_refusal_ = 0;  // why the open for writing failed, reported when a write is tried

@@ -1,6 +1,7 @@
 #include "platform/file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -81,10 +82,29 @@ TEST_F(FileLayer, FallsBackToReadingOnly) {
     EXPECT_EQ(byte_at(file, 0), 0x7F);
     EXPECT_EQ(byte_at(file, 1), 'E');
     file_write_byte(file, 0, 0x00);
+    EXPECT_EQ(byte_at(file, 2), 'L');  // a refused write leaves the handle readable
+    EXPECT_FALSE(file_at_end(file));
     const FileStatus status = file_close(file);
     EXPECT_EQ(status.step, FileStep::write);
     EXPECT_EQ(status.error_number, ETXTBSY);
     EXPECT_EQ(read_file(executable).at(0), 0x7F);
+}
+
+// A FIFO would block the open for ever, and a device holds no bytes to read back: neither is
+// created empty nor opened, and the reason names the kind.
+TEST_F(FileLayer, UsesOnlyRegularFiles) {
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const std::string& other : {fifo, std::string("/dev/zero")}) {
+        SCOPED_TRACE(other);
+        const FileStatus created = file_create_empty(other);
+        EXPECT_EQ(file_failure_text(created, other),
+                  "cannot create " + other + ": not a regular file");
+        BinaryFile file(other);
+        EXPECT_TRUE(file_at_end(file));
+        EXPECT_EQ(file_failure_text(file_close(file), other),
+                  "cannot open " + other + ": not a regular file");
+    }
 }
 
 // Writes that cross many windows, and one byte changed in the middle of an existing file, which
