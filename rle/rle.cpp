@@ -65,10 +65,20 @@ RleResult failure(RleStatus status, const std::string& file_name, std::string me
     return {status, file_name, std::move(message)};
 }
 
-RleResult same_file_failure(const std::string& source_name, const std::string& destination_name) {
-    return failure(
-        RleStatus::same_file, destination_name,
-        destination_name + " is the same file as " + source_name + "; it was left untouched");
+// Empties the destination for its new content, unless it is the source under another name,
+// whose content that would lose. ok() when the destination is ready.
+RleResult empty_destination(const std::string& source_name, const std::string& destination_name) {
+    if (file_same_as(source_name, destination_name)) {
+        return failure(
+            RleStatus::same_file, destination_name,
+            destination_name + " is the same file as " + source_name + "; it was left untouched");
+    }
+    const FileStatus created = file_create_empty(destination_name);
+    if (!created.ok()) {
+        return failure(RleStatus::file_failed, destination_name,
+                       file_failure_text(created, destination_name));
+    }
+    return {};
 }
 
 // Closes both files, the destination first, and turns the first failure into the result.
@@ -90,13 +100,8 @@ RleResult close_files(BinaryFile& source, const std::string& source_name, Binary
 }  // namespace
 
 RleResult rle_compress(const std::string& source_name, const std::string& destination_name) {
-    if (file_same_as(source_name, destination_name)) {
-        return same_file_failure(source_name, destination_name);
-    }
-    const FileStatus created = file_create_empty(destination_name);
-    if (!created.ok()) {
-        return failure(RleStatus::file_failed, destination_name,
-                       file_failure_text(created, destination_name));
+    if (RleResult ready = empty_destination(source_name, destination_name); !ready.ok()) {
+        return ready;
     }
     BinaryFile source(source_name);
     BinaryFile stream(destination_name);
@@ -105,13 +110,8 @@ RleResult rle_compress(const std::string& source_name, const std::string& destin
 }
 
 RleResult rle_decompress(const std::string& source_name, const std::string& destination_name) {
-    if (file_same_as(source_name, destination_name)) {
-        return same_file_failure(source_name, destination_name);
-    }
-    const FileStatus created = file_create_empty(destination_name);
-    if (!created.ok()) {
-        return failure(RleStatus::file_failed, destination_name,
-                       file_failure_text(created, destination_name));
+    if (RleResult ready = empty_destination(source_name, destination_name); !ready.ok()) {
+        return ready;
     }
     BinaryFile stream(source_name);
     BinaryFile destination(destination_name);
