@@ -32,7 +32,9 @@ touch done
 class RlesampleInATerminal : public ::testing::Test {
 protected:
     rle_test::ScratchDirectory work;
-    const std::string server = "rle-test-" + std::to_string(::getpid());
+    // A server of the test's own; a fresh one for every session, since a server whose last
+    // session has just ended may still be shutting down and refuse a new one.
+    std::string server = "rle-test-" + std::to_string(::getpid());
 
     ~RlesampleInATerminal() override { tmux("kill-server"); }
 
@@ -75,6 +77,8 @@ protected:
 TEST_F(RlesampleInATerminal, EndsOnAnyKeyAndLeavesTheTerminalAsItWas) {
     for (const char* key : {"x", "Up", "F5", "C-c"}) {
         SCOPED_TRACE(key);
+        tmux("kill-server");
+        server = "rle-test-" + std::to_string(::getpid()) + "-" + key;
         std::filesystem::remove(work / "sampletxt.rle.txt");
         std::filesystem::remove(work / "status");
         std::filesystem::remove(work / "done");
