@@ -440,7 +440,8 @@ void set_caption(std::string_view caption) {
     ++stored.revision;
 }
 
-OpenedScreen open_screen(int width, int height, int depth_bits) {
+OpenedScreen open_screen(int width, int height, int depth_bits, const WindowOptions& options) {
+    (void)options;
     return open_windowed_screen(width, height, depth_bits, {});
 }
 

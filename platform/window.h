@@ -10,10 +10,16 @@
 // at once, a window opened later takes it when it opens.
 void set_caption(std::string_view caption);
 
+// How the window shows the Screen; the Screen itself and every drawing stay one to one.
+struct WindowOptions {
+    int scale = 1;            // 1..8: each Screen pixel is a scale × scale block of its colour
+    bool fullscreen = false;  // the desktop's full screen, at the largest whole scale that fits
+};
+
 // Opens the Screen in a window of exactly width × height client pixels, black, centred and
 // raised, created and serviced by the presentation thread. Fails where nothing would be shown
 // (no display, or a video driver that shows nothing). Only 32-bit colour is offered.
-OpenedScreen open_screen(int width, int height, int depth_bits);
+OpenedScreen open_screen(int width, int height, int depth_bits, const WindowOptions& options = {});
 
 // For tests: open_screen through the named SDL video driver, also one that shows nothing
 // ("offscreen").
