@@ -12,6 +12,8 @@ packages=(
     clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
     # tests in a real window
     xvfb openbox xdotool wmctrl x11-utils imagemagick
+    # the browser build and its test in headless Chromium
+    emscripten chromium nodejs
 )
 
 missing=()
@@ -20,6 +22,8 @@ for package in "${packages[@]}"; do
         missing+=("$package")
     fi
 done
+# npm comes with some builds of nodejs and as a package of its own with Debian's.
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then

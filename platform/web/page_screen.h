@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string_view>
+
+#include "platform/screen.h"
+
+// The Screen on a web page: the page's canvas shows it one to one, the page's animation frames
+// pace it and the canvas's key events set its key states. The page's script (web/kurvolino.js)
+// does the browser's side of each call.
+
+// Sets the page's title to the first 127 characters of `caption`.
+void set_page_title(std::string_view caption);
+
+// Opens the Screen on the page's canvas, black. Its presenter, in every wait_retrace, paints the
+// marked rows, waits for the next animation frame and reads the key states, all keys up while
+// the canvas lacks focus; when the Screen closes it paints the rows still marked, so the last
+// frame stays on the canvas. Fails when the page has no canvas to draw on.
+OpenedScreen open_page_screen(int width, int height);

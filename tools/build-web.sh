@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Builds scrolldemo for the browser into build/web/: the page (index.html, kurvolino.js), the
+# program (scrolldemo.js and .wasm, scrolldemo.data with the two assets) and the module player
+# (chiptune3/, with its licences). Debian's emscripten compiles it; npm brings the pinned player.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-dependencies.sh
+
+# Debian's emscripten finds its acorn there.
+export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
+emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DKURVOLINO_WERROR=ON >/dev/null
+cmake --build build/web-cmake --target scrolldemo-web
+
+# The pinned npm packages, installed again only when the lockfile changed.
+npm_dir=build/web-npm
+if ! cmp -s web/package-lock.json "$npm_dir/package-lock.json" ||
+    [ ! -d "$npm_dir/node_modules/chiptune3" ]; then
+    mkdir -p "$npm_dir"
+    cp web/package.json web/package-lock.json "$npm_dir/"
+    (cd "$npm_dir" && npm ci --no-audit --no-fund --loglevel=error)
+fi
+
+site=build/web
+rm -rf "$site"
+mkdir -p "$site/chiptune3"
+cp web/index.html web/kurvolino.js "$site/"
+cp build/web-cmake/web/scrolldemo.js build/web-cmake/web/scrolldemo.wasm \
+    build/web-cmake/web/scrolldemo.data "$site/"
+player="$npm_dir/node_modules/chiptune3"
+cp "$player/chiptune3.js" "$player/chiptune3.worklet.js" "$player/libopenmpt.worklet.js" \
+    "$player/LICENSE" "$site/chiptune3/"
+cp web/libopenmpt-LICENSE "$site/chiptune3/LICENSE-libopenmpt"
+echo "build-web: the page is in $site/"

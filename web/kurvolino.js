@@ -1,0 +1,172 @@
+// The page's side of scrolldemo: the canvas, the key states, the music player and the start of
+// the program. The program reaches it as `kurvolinoPage` (platform/web/).
+
+import { ChiptuneJsPlayer } from "./chiptune3/chiptune3.js";
+
+const canvas = document.getElementById("screen");
+const hint = document.getElementById("hint");
+const statusLine = document.getElementById("status");
+
+// KeyboardEvent.code of the key that sends each PC set-1 scan code, indexed by the code;
+// the keys that send it with the E0 prefix (arrows, right Ctrl) do not count.
+const set1Keys = [
+    "", "Escape", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7",
+    "Digit8", "Digit9", "Digit0", "Minus", "Equal", "Backspace", "Tab",
+    "KeyQ", "KeyW", "KeyE", "KeyR", "KeyT", "KeyY", "KeyU", "KeyI", "KeyO", "KeyP",
+    "BracketLeft", "BracketRight", "Enter", "ControlLeft",
+    "KeyA", "KeyS", "KeyD", "KeyF", "KeyG", "KeyH", "KeyJ", "KeyK", "KeyL",
+    "Semicolon", "Quote", "Backquote", "ShiftLeft", "Backslash",
+    "KeyZ", "KeyX", "KeyC", "KeyV", "KeyB", "KeyN", "KeyM",
+    "Comma", "Period", "Slash", "ShiftRight", "NumpadMultiply", "AltLeft", "Space", "CapsLock",
+    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "NumLock", "ScrollLock",
+    "Numpad7", "Numpad8", "Numpad9", "NumpadSubtract", "Numpad4", "Numpad5", "Numpad6",
+    "NumpadAdd", "Numpad1", "Numpad2", "Numpad3", "Numpad0", "NumpadDecimal",
+    "", "", "IntlBackslash", "F11", "F12",
+];
+const scanCodeOf = new Map(set1Keys.map((code, scanCode) => [code, scanCode]));
+scanCodeOf.delete("");
+
+const keyCount = 128;
+const keys = new Uint8Array(keyCount);
+const noKeys = new Uint8Array(keyCount);
+
+function setKey(event, down) {
+    const scanCode = scanCodeOf.get(event.code);
+    if (scanCode !== undefined) {
+        keys[scanCode] = down ? 1 : 0;
+    }
+}
+
+canvas.addEventListener("keydown", (event) => setKey(event, true));
+canvas.addEventListener("keyup", (event) => setKey(event, false));
+// A key released while the canvas had no focus would stay down.
+canvas.addEventListener("blur", () => keys.fill(0));
+canvas.addEventListener("pointerdown", () => canvas.focus());
+
+// The largest whole number of device pixels per Screen pixel that fits the window.
+function fitCanvas() {
+    const ratio = window.devicePixelRatio || 1;
+    const spare = document.querySelector("main").offsetHeight - canvas.offsetHeight;
+    const across = Math.floor((window.innerWidth - 16) * ratio / canvas.width);
+    const down = Math.floor((window.innerHeight - spare) * ratio / canvas.height);
+    const scale = Math.max(1, Math.min(across, down));
+    canvas.style.width = `${canvas.width * scale / ratio}px`;
+    canvas.style.height = `${canvas.height * scale / ratio}px`;
+}
+
+// The module player. Commands wait until its worklet is loaded, in the order they came.
+const music = {
+    player: null,
+    ready: Promise.resolve(),
+    songs: new Map(),  // id → { bytes, gain }
+    nextSongId: 1,
+    playing: 0,
+
+    open() {
+        const player = new ChiptuneJsPlayer({ repeatCount: -1 });
+        this.player = player;
+        this.ready = new Promise((resolve) => player.onInitialized(resolve));
+    },
+    addSong(bytes) {
+        const id = this.nextSongId++;
+        this.songs.set(id, { bytes, gain: 1 });
+        return id;
+    },
+    setGain(id, gain) {
+        this.songs.get(id).gain = gain;
+        if (this.playing === id && this.player) {
+            this.player.setVol(gain);
+        }
+    },
+    play(id) {
+        const player = this.player;
+        if (!player) {
+            return;
+        }
+        const song = this.songs.get(id);
+        this.playing = id;
+        player.setVol(song.gain);
+        this.ready.then(() => player.play(song.bytes));
+    },
+    stop(id) {
+        const player = this.player;
+        if (this.playing !== id || !player) {
+            return;
+        }
+        this.playing = 0;
+        this.ready.then(() => player.stop());
+    },
+    removeSong(id) {
+        this.songs.delete(id);
+    },
+    close() {
+        const player = this.player;
+        if (!player) {
+            return;
+        }
+        this.player = null;
+        this.playing = 0;
+        this.ready.then(() => player.context.close());
+    },
+    // Browsers hold audio back until the page has had a user gesture.
+    resume() {
+        if (this.player && this.player.context.state === "suspended") {
+            this.player.context.resume();
+        }
+    },
+};
+document.addEventListener("keydown", () => music.resume());
+document.addEventListener("pointerdown", () => music.resume());
+
+window.kurvolinoPage = {
+    music,
+    frame: -1,      // the last frame drawn: 0 is the backdrop
+    ended: false,   // the demo has returned; its last frame stays on the canvas
+
+    openCanvas(width, height) {
+        const context = canvas.getContext("2d", { alpha: false });
+        if (!context) {
+            return false;
+        }
+        canvas.width = width;
+        canvas.height = height;
+        context.fillStyle = "#000";
+        context.fillRect(0, 0, width, height);
+        this.context = context;
+        fitCanvas();
+        window.addEventListener("resize", fitCanvas);
+        canvas.focus();
+        return true;
+    },
+    paintRows(pixels, width, firstRow, rowCount) {
+        this.context.putImageData(new ImageData(pixels, width, rowCount), 0, firstRow);
+    },
+    nextAnimationFrame() {
+        return new Promise((resolve) => requestAnimationFrame(resolve));
+    },
+    // Every key is up while another element or another window has the focus.
+    keysDown() {
+        return document.hasFocus() && document.activeElement === canvas ? keys : noKeys;
+    },
+    frameDrawn(frame) {
+        this.frame = frame;
+    },
+    demoEnded() {
+        this.ended = true;
+        hint.textContent = "The demo has ended. Reload the page to run it again.";
+    },
+};
+
+function showError(text) {
+    console.error(text);
+    statusLine.textContent = text;
+}
+
+window.Module = {
+    print: (text) => console.log(text),
+    printErr: showError,
+};
+const program = document.createElement("script");
+program.src = "scrolldemo.js";
+program.onerror = () => showError("scrolldemo: cannot load scrolldemo.js");
+document.body.append(program);

@@ -1,0 +1,113 @@
+// scrolldemo in a web page: the demo's own run on the page's canvas, with its music.
+// `?seed=N` seeds the noise with N instead of the clock; `&stop=F` ends the run after frame F,
+// leaving that frame on the canvas. Both are for comparing the page with scrolldemo-frames.
+
+#include <emscripten.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "demo/run_demo.h"
+#include "platform/web/page_screen.h"
+
+namespace {
+
+constexpr int screen_width = 640;
+constexpr int screen_height = 480;
+
+// clang-format off
+// The value of `name` in the page's address query, or null; the caller frees it.
+EM_JS(char*, page_query_value, (const char* name), {
+    const value = new URLSearchParams(location.search).get(UTF8ToString(name));
+    if (value === null) {
+        return 0;
+    }
+    const size = lengthBytesUTF8(value) + 1;
+    const text = _malloc(size);
+    stringToUTF8(value, text, size);
+    return text;
+});
+
+EM_JS(void, page_frame_drawn, (double frame), {
+    kurvolinoPage.frameDrawn(frame);
+});
+
+EM_JS(void, page_demo_ended, (), {
+    kurvolinoPage.demoEnded();
+});
+// clang-format on
+
+struct QueryValue {
+    bool present = false;
+    std::string text;
+};
+
+QueryValue query_value(const char* name) {
+    const std::unique_ptr<char, decltype(&std::free)> value(page_query_value(name), &std::free);
+    if (!value) {
+        return {};
+    }
+    return QueryValue{true, value.get()};
+}
+
+template <typename Number>
+std::optional<Number> parse_number(std::string_view text) {
+    Number value{};
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// Reads `name` from the query into `number`; false, with a message, when it is there but no
+// whole number in range.
+template <typename Number>
+bool read_query_number(const char* name, const char* range, std::optional<Number>& number) {
+    const QueryValue value = query_value(name);
+    if (!value.present) {
+        return true;
+    }
+    number = parse_number<Number>(value.text);
+    if (!number) {
+        std::fprintf(stderr, "scrolldemo: ?%s wants a whole number %s, not \"%s\"\n", name, range,
+                     value.text.c_str());
+    }
+    return number.has_value();
+}
+
+}  // namespace
+
+int main() {
+    set_page_title("Kurvolino");
+
+    std::optional<std::uint32_t> seed;
+    std::optional<std::int64_t> stop_frame;
+    if (!read_query_number("seed", "0..4294967295", seed) ||
+        !read_query_number("stop", "0..9223372036854775807", stop_frame)) {
+        return 2;
+    }
+
+    DemoHost host;
+    host.open_screen = [] { return open_page_screen(screen_width, screen_height); };
+    host.seed = seed;
+    host.after_drawing = [&](std::int64_t frame, Screen&) {
+        page_frame_drawn(static_cast<double>(frame));
+        return !stop_frame || frame < *stop_frame;
+    };
+    const DemoEnd end = run_demo(host);
+    page_demo_ended();
+    if (!end.screen_opened) {
+        std::fprintf(stderr, "scrolldemo: cannot open the %dx%d Screen: %s\n", screen_width,
+                     screen_height, end.screen_error.c_str());
+        return 1;
+    }
+    return 0;
+}
