@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised build with all tests, the unit tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, a short fuzz run,
-# and a check that every C++ file follows .clang-format.
+# a check that every C++ file follows .clang-format, and the browser version in headless
+# Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,6 +16,9 @@ for preset in ci asan tsan fuzz; do
 done
 
 echo "== format"
-find demo rle platform tools tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find demo rle platform tools tests bench fuzz web \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 echo "every C++ file follows .clang-format"
+
+echo "== web"
+tools/test-web.sh

@@ -1,0 +1,303 @@
+// The browser version of scrolldemo in headless Chromium, driven over the DevTools protocol:
+// pixels against the native frame renderer, pacing by the display's frames, the music, the
+// Escape key, and a page without errors. tools/test-web.sh builds everything and runs it.
+//
+// Environment: KURVOLINO_SITE (the built page), KURVOLINO_NPM (the folder whose node_modules
+// holds ws), KURVOLINO_FRAME_700 (scrolldemo-frames --seed 1 --raw 700), CHROMIUM (optional:
+// the browser to run, else chromium on PATH).
+
+import { after, before, test } from "node:test";
+import assert from "node:assert/strict";
+import { spawn } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+const site = resolve(process.env.KURVOLINO_SITE);
+const frame700 = readFileSync(process.env.KURVOLINO_FRAME_700);
+const WebSocket = createRequire(join(resolve(process.env.KURVOLINO_NPM), "package.json"))("ws");
+
+const width = 640;
+const height = 480;
+
+function sleep(milliseconds) {
+    return new Promise((done) => setTimeout(done, milliseconds));
+}
+
+// Starts `command` in a process group of its own, so that it stops with all its children, and
+// resolves with the first match of `pattern` in its output.
+function start(command, args, pattern, timeoutMs = 30000) {
+    const child = spawn(command, args, { detached: true, stdio: ["ignore", "pipe", "pipe"] });
+    let output = "";
+    const found = new Promise((resolveMatch, reject) => {
+        const timer = setTimeout(
+            () => reject(new Error(`${command} said nothing like ${pattern} in time:\n${output}`)),
+            timeoutMs);
+        const look = (chunk) => {
+            output += chunk;
+            const match = output.match(pattern);
+            if (match) {
+                clearTimeout(timer);
+                resolveMatch(match);
+            }
+        };
+        child.stdout.setEncoding("utf8").on("data", look);
+        child.stderr.setEncoding("utf8").on("data", look);
+        child.on("exit", (code) => {
+            clearTimeout(timer);
+            reject(new Error(`${command} ended with ${code}:\n${output}`));
+        });
+    });
+    return { child, found };
+}
+
+async function stop(child) {
+    if (child.exitCode !== null || child.signalCode !== null) {
+        return;
+    }
+    const ended = new Promise((done) => child.once("exit", done));
+    process.kill(-child.pid, "SIGTERM");
+    if (await Promise.race([ended.then(() => true), sleep(5000).then(() => false)])) {
+        return;
+    }
+    process.kill(-child.pid, "SIGKILL");
+    await ended;
+}
+
+// One DevTools connection to the browser; page commands go through a flat session.
+class DevTools {
+    constructor(url) {
+        this.socket = new WebSocket(url, { perMessageDeflate: false, maxPayload: 256 << 20 });
+        this.nextId = 1;
+        this.pending = new Map();
+        this.listeners = [];
+        this.socket.on("message", (data) => {
+            const message = JSON.parse(data);
+            const waiter = this.pending.get(message.id);
+            if (waiter) {
+                this.pending.delete(message.id);
+                message.error ? waiter.reject(new Error(`${waiter.method}: ${message.error.message}`))
+                              : waiter.resolve(message.result);
+            } else if (message.method) {
+                this.listeners.forEach((listener) => listener(message));
+            }
+        });
+        this.opened = new Promise((done, fail) => {
+            this.socket.once("open", done);
+            this.socket.once("error", fail);
+        });
+    }
+    send(method, params = {}, sessionId = undefined) {
+        const id = this.nextId++;
+        this.socket.send(JSON.stringify({ id, method, params, sessionId }));
+        return new Promise((resolveResult, reject) =>
+            this.pending.set(id, { method, resolve: resolveResult, reject }));
+    }
+    close() {
+        this.socket.close();
+    }
+}
+
+let server;
+let browser;
+let devTools;
+let origin;
+let profile;
+const pageErrors = [];
+
+before(async () => {
+    server = start("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
+                               "--directory", site], /port (\d+)/);
+    origin = `http://127.0.0.1:${(await server.found)[1]}`;
+
+    profile = mkdtempSync(join(tmpdir(), "kurvolino-chromium-"));
+    const flags = [
+        "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--autoplay-policy=no-user-gesture-required", `--user-data-dir=${profile}`,
+        "--remote-debugging-port=0", "about:blank",
+    ];
+    // Chromium refuses to start as root with its sandbox on.
+    if (process.getuid?.() === 0) {
+        flags.unshift("--no-sandbox");
+    }
+    browser = start(process.env.CHROMIUM || "chromium", flags, /DevTools listening on (ws:\S+)/);
+    devTools = new DevTools((await browser.found)[1]);
+    await devTools.opened;
+    devTools.listeners.push((message) => {
+        if (message.method === "Runtime.exceptionThrown") {
+            pageErrors.push(message.params.exceptionDetails.exception?.description ??
+                            message.params.exceptionDetails.text);
+        } else if (message.method === "Runtime.consoleAPICalled" &&
+                   message.params.type === "error") {
+            pageErrors.push(message.params.args.map((arg) => arg.value ?? arg.description)
+                                .join(" "));
+        } else if (message.method === "Log.entryAdded" && message.params.entry.level === "error") {
+            pageErrors.push(`${message.params.entry.text} ${message.params.entry.url ?? ""}`);
+        }
+    });
+});
+
+after(async () => {
+    devTools?.close();
+    if (browser) {
+        await stop(browser.child);
+    }
+    if (server) {
+        await stop(server.child);
+    }
+    if (profile) {
+        rmSync(profile, { recursive: true, force: true });
+    }
+});
+
+// A new tab on `query`, focused, with its errors reported; returns a handle to drive it.
+async function openPage(query) {
+    const { targetId } = await devTools.send("Target.createTarget", { url: "about:blank" });
+    const { sessionId } =
+        await devTools.send("Target.attachToTarget", { targetId, flatten: true });
+    const send = (method, params) => devTools.send(method, params, sessionId);
+    await send("Runtime.enable");
+    await send("Log.enable");
+    await send("Page.enable");
+    await send("Emulation.setFocusEmulationEnabled", { enabled: true });
+    await send("Page.navigate", { url: `${origin}/index.html${query}` });
+
+    const evaluate = async (expression) => {
+        const { result, exceptionDetails } = await send("Runtime.evaluate",
+            { expression, awaitPromise: true, returnByValue: true });
+        if (exceptionDetails) {
+            throw new Error(`${expression}: ${exceptionDetails.exception?.description}`);
+        }
+        return result.value;
+    };
+    const waitFor = async (expression, timeoutMs, what) => {
+        const deadline = Date.now() + timeoutMs;
+        while (!(await evaluate(`!!(${expression})`))) {
+            assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+            await sleep(50);
+        }
+    };
+    const key = (type, code, keyName, keyCode) => send("Input.dispatchKeyEvent",
+        { type, code, key: keyName, windowsVirtualKeyCode: keyCode });
+    // The canvas's pixels, RGBA row by row.
+    const canvasPixels = async () => Buffer.from(await evaluate(`(() => {
+            const canvas = document.getElementById("screen");
+            const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+            let text = "";
+            for (let i = 0; i < rgba.length; i += 0x8000) {
+                text += String.fromCharCode(...rgba.subarray(i, i + 0x8000));
+            }
+            return btoa(text);
+        })()`), "base64");
+    const close = () => devTools.send("Target.closeTarget", { targetId });
+    return { evaluate, waitFor, key, canvasPixels, close };
+}
+
+// The first pixel where the canvas's RGBA differs from the Screen's Colours (4 bytes each,
+// 0x00RRGGBB little-endian), or null.
+function firstDifference(rgba, colours) {
+    for (let pixel = 0; pixel < width * height; ++pixel) {
+        const expected = [colours[pixel * 4 + 2], colours[pixel * 4 + 1], colours[pixel * 4], 255];
+        const shown = [...rgba.subarray(pixel * 4, pixel * 4 + 4)];
+        if (shown.some((value, channel) => value !== expected[channel])) {
+            return { x: pixel % width, y: Math.floor(pixel / width), shown, expected };
+        }
+    }
+    return null;
+}
+
+test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", async () => {
+    const page = await openPage("?seed=1&stop=700");
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.ended", 60000, "the run to end");
+    assert.equal(await page.evaluate("document.title"), "Kurvolino");
+    assert.equal(await page.evaluate("kurvolinoPage.frame"), 700);
+    const rgba = await page.canvasPixels();
+    assert.equal(rgba.length, width * height * 4);
+    assert.equal(frame700.length, width * height * 4);
+    assert.deepEqual(firstDifference(rgba, frame700), null);
+    await page.close();
+});
+
+test("frames advance at the display's rate; the music plays; a held Escape ends it all",
+     async (t) => {
+    const page = await openPage("?seed=1");
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000,
+                       "the first frames");
+
+    await t.test("one frame per animation frame", async () => {
+        const { frames, ticks } = await page.evaluate(`new Promise((done) => {
+            const firstFrame = kurvolinoPage.frame;
+            let ticks = 0;
+            let start = null;
+            const tick = (now) => {
+                start ??= now;
+                if (now - start < 2000) {
+                    ++ticks;
+                    requestAnimationFrame(tick);
+                } else {
+                    done({ frames: kurvolinoPage.frame - firstFrame, ticks });
+                }
+            };
+            requestAnimationFrame(tick);
+        })`);
+        assert.ok(ticks >= 40, `only ${ticks} animation frames in 2 s`);
+        assert.ok(Math.abs(frames - ticks) <= Math.max(3, ticks / 10),
+                  `${frames} demo frames against ${ticks} animation frames`);
+    });
+
+    await t.test("the music's output is not silent", async () => {
+        const peak = await page.evaluate(`new Promise((done) => {
+            const player = kurvolinoPage.music.player;
+            const analyser = player.context.createAnalyser();
+            analyser.fftSize = 2048;
+            player.gain.connect(analyser);
+            const samples = new Float32Array(analyser.fftSize);
+            let peak = 0;
+            const started = performance.now();
+            const listen = () => {
+                analyser.getFloatTimeDomainData(samples);
+                samples.forEach((sample) => { peak = Math.max(peak, Math.abs(sample)); });
+                if (peak > 0.01 || performance.now() - started > 10000) {
+                    done(peak);
+                } else {
+                    setTimeout(listen, 50);
+                }
+            };
+            listen();
+        })`);
+        assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
+    });
+
+    await t.test("other keys do nothing", async () => {
+        const before = await page.evaluate("kurvolinoPage.frame");
+        await page.key("keyDown", "KeyA", "a", 65);
+        await page.key("keyDown", "Space", " ", 32);
+        await sleep(300);
+        await page.key("keyUp", "KeyA", "a", 65);
+        await page.key("keyUp", "Space", " ", 32);
+        assert.equal(await page.evaluate("kurvolinoPage.ended"), false);
+        assert.ok(await page.evaluate("kurvolinoPage.frame") > before + 5);
+    });
+
+    await t.test("a held Escape stops the frames and the music; the last frame stays",
+                 async () => {
+        await page.key("keyDown", "Escape", "Escape", 27);
+        await page.waitFor("kurvolinoPage.ended", 5000, "Escape to end the run");
+        const lastFrame = await page.evaluate("kurvolinoPage.frame");
+        const shown = await page.canvasPixels();
+        await sleep(500);
+        assert.equal(await page.evaluate("kurvolinoPage.frame"), lastFrame);
+        assert.ok((await page.canvasPixels()).equals(shown), "the canvas changed after the end");
+        assert.ok(shown.some((value, index) => index % 4 !== 3 && value !== 0),
+                  "the canvas is black");
+        await page.waitFor(`kurvolinoPage.music.player === null`, 1000, "the music to stop");
+        await page.key("keyUp", "Escape", "Escape", 27);
+    });
+    await page.close();
+});
+
+test("no page had an error", () => {
+    assert.deepEqual(pageErrors, []);
+});
