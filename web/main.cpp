@@ -68,16 +68,16 @@ std::optional<Number> parse_number(std::string_view text) {
 }
 
 // Reads `name` from the query into `number`; false, with a message, when it is there but no
-// whole number in range.
+// whole number in range (`wanted` says which).
 template <typename Number>
-bool read_query_number(const char* name, const char* range, std::optional<Number>& number) {
+bool read_query_number(const char* name, const char* wanted, std::optional<Number>& number) {
     const QueryValue value = query_value(name);
     if (!value.present) {
         return true;
     }
     number = parse_number<Number>(value.text);
     if (!number) {
-        std::fprintf(stderr, "scrolldemo: ?%s wants a whole number %s, not \"%s\"\n", name, range,
+        std::fprintf(stderr, "scrolldemo: ?%s wants %s, not \"%s\"\n", name, wanted,
                      value.text.c_str());
     }
     return number.has_value();
@@ -90,8 +90,8 @@ int main() {
 
     std::optional<std::uint32_t> seed;
     std::optional<std::int64_t> stop_frame;
-    if (!read_query_number("seed", "0..4294967295", seed) ||
-        !read_query_number("stop", "0..9223372036854775807", stop_frame)) {
+    if (!read_query_number("seed", "a whole number 0..4294967295", seed) ||
+        !read_query_number("stop", "a frame number, 0 or more", stop_frame)) {
         return 2;
     }
 

@@ -44,6 +44,10 @@ function start(command, args, pattern, timeoutMs = 30000) {
         };
         child.stdout.setEncoding("utf8").on("data", look);
         child.stderr.setEncoding("utf8").on("data", look);
+        child.on("error", (error) => {
+            clearTimeout(timer);
+            reject(new Error(`cannot start ${command}: ${error.message}`));
+        });
         child.on("exit", (code) => {
             clearTimeout(timer);
             reject(new Error(`${command} ended with ${code}:\n${output}`));
@@ -53,7 +57,7 @@ function start(command, args, pattern, timeoutMs = 30000) {
 }
 
 async function stop(child) {
-    if (child.exitCode !== null || child.signalCode !== null) {
+    if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) {
         return;
     }
     const ended = new Promise((done) => child.once("exit", done));
@@ -270,19 +274,25 @@ test("frames advance at the display's rate; the music plays; a held Escape ends 
         assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
     });
 
-    await t.test("other keys do nothing", async () => {
+    await t.test("other keys, and Escape while the canvas lacks focus, do nothing", async () => {
         const before = await page.evaluate("kurvolinoPage.frame");
         await page.key("keyDown", "KeyA", "a", 65);
         await page.key("keyDown", "Space", " ", 32);
         await sleep(300);
         await page.key("keyUp", "KeyA", "a", 65);
         await page.key("keyUp", "Space", " ", 32);
+        await page.evaluate(`document.getElementById("screen").blur()`);
+        await page.key("keyDown", "Escape", "Escape", 27);
+        await sleep(300);
+        await page.key("keyUp", "Escape", "Escape", 27);
         assert.equal(await page.evaluate("kurvolinoPage.ended"), false);
-        assert.ok(await page.evaluate("kurvolinoPage.frame") > before + 5);
+        assert.ok(await page.evaluate("kurvolinoPage.frame") > before + 20);
+        await page.evaluate(`document.getElementById("screen").focus()`);
     });
 
     await t.test("a held Escape stops the frames and the music; the last frame stays",
                  async () => {
+        await page.evaluate("window.audio = kurvolinoPage.music.player.context");
         await page.key("keyDown", "Escape", "Escape", 27);
         await page.waitFor("kurvolinoPage.ended", 5000, "Escape to end the run");
         const lastFrame = await page.evaluate("kurvolinoPage.frame");
@@ -292,7 +302,7 @@ test("frames advance at the display's rate; the music plays; a held Escape ends 
         assert.ok((await page.canvasPixels()).equals(shown), "the canvas changed after the end");
         assert.ok(shown.some((value, index) => index % 4 !== 3 && value !== 0),
                   "the canvas is black");
-        await page.waitFor(`kurvolinoPage.music.player === null`, 1000, "the music to stop");
+        await page.waitFor(`audio.state === "closed"`, 2000, "the music's output to close");
         await page.key("keyUp", "Escape", "Escape", 27);
     });
     await page.close();
