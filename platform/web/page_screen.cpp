@@ -35,7 +35,7 @@ EM_JS(void, page_read_keys, (std::uint8_t* states, int count), {
 });
 // clang-format on
 
-// Paints onto the canvas; the page's loop of animation frames paces it.
+// Shows the Screen on the page's canvas and paces the demo by the page's animation frames.
 class PagePresenter : public ScreenPresenter {
 public:
     explicit PagePresenter(Screen& screen)
