@@ -32,6 +32,7 @@ constexpr int lowest_rate = 8000;
 constexpr int highest_rate = 192000;
 // No module in common use comes near this; a larger file is refused before it is read.
 constexpr long long largest_module_bytes = 64LL * 1024 * 1024;
+constexpr char too_large[] = "over 64 MiB, too large for a module";
 // −1000 dB: the linear factor is below the smallest float, so every sample comes out 0.
 constexpr std::int32_t silent_millibel = -100000;
 
@@ -89,7 +90,7 @@ std::vector<unsigned char> read_module_file(const char* file_name, std::string& 
         return {};
     }
     if (status.st_size > largest_module_bytes) {
-        reason = "over 64 MiB, too large for a module";
+        reason = too_large;
         return {};
     }
     std::vector<unsigned char> bytes;
@@ -105,7 +106,7 @@ std::vector<unsigned char> read_module_file(const char* file_name, std::string& 
         return {};
     }
     if (static_cast<long long>(bytes.size()) > largest_module_bytes) {
-        reason = "over 64 MiB, too large for a module";
+        reason = too_large;
         return {};
     }
     if (bytes.empty()) {

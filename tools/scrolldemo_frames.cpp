@@ -149,7 +149,8 @@ void count_frames(const std::vector<FrameRange>& ranges, std::int64_t& count, st
     }
 }
 
-// The reason the arguments are refused, printed; or nothing when `options` is complete.
+// The exit status when the program is to end at once (after --help, --version or a refusal,
+// printed), or nothing when `options` is complete.
 std::optional<int> read_options(int argc, char** argv, Options& options) {
     const CommandLine command_line =
         read_command_line(argc, argv, program,
