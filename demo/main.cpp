@@ -16,27 +16,28 @@ constexpr int scale_option = 256;
 constexpr int fullscreen_option = 257;
 constexpr int largest_scale = 8;
 
+// The help text, around the installed asset folder.
+constexpr char help_before_folder[] =
+    "Usage: scrolldemo [OPTION]...\n"
+    "Show the Kurvolino demo in a 640x480 window with its music; hold Escape to end it.\n"
+    "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory; without them it runs\n"
+    "silent or without its picture.\n"
+    "\n"
+    "  -C, --directory=DIR  change into DIR first; the installed files are in\n"
+    "                         ";
+constexpr char help_after_folder[] =
+    "\n"
+    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default 1)\n"
+    "      --fullscreen     fill the display, at the largest whole scale that fits\n"
+    "      --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 when Escape ended it; 1 when no window could be opened or the display\n"
+    "went away; 2 for a bad command line or a DIR that cannot be entered.\n";
+
 ProgramInfo program() {
     return {"scrolldemo",
-            std::string("Usage: scrolldemo [OPTION]...\n"
-                        "Show the Kurvolino demo in a 640x480 window with its music; hold Escape "
-                        "to end it.\n"
-                        "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory; "
-                        "without them it runs\nsilent or without its picture.\n"
-                        "\n"
-                        "  -C, --directory=DIR  change into DIR first; the installed files are in\n"
-                        "                         ") +
-                installed_asset_dir +
-                "\n"
-                "      --scale=N        show every pixel as an N x N block, N = 1..8 "
-                "(default 1)\n"
-                "      --fullscreen     fill the display, at the largest whole scale that "
-                "fits\n"
-                "      --help           show this help and exit\n"
-                "      --version        show the version and exit\n"
-                "\n"
-                "Exit status: 0 when Escape ended it; 1 when no window could be opened or the "
-                "display\nwent away; 2 for a bad command line or a DIR that cannot be entered.\n"};
+            std::string(help_before_folder) + installed_asset_dir + help_after_folder};
 }
 
 std::optional<int> parse_scale(const std::string& text) {
