@@ -24,7 +24,6 @@ void draw_noise_field(Screen& screen) {
     }
 }
 
-void draw_picture(Screen& screen) {
-    // The demo runs on without its picture, so why it failed is of no use here.
-    load_bmp(screen, "horse.bmp");
+BmpResult draw_picture(Screen& screen) {
+    return load_bmp(screen, picture_file_name);
 }

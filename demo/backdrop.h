@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/bmp.h"
 #include "platform/screen.h"
 
 // The backdrop, drawn once before the first frame and never redrawn.
@@ -9,6 +10,8 @@
 // and writes nothing).
 void draw_noise_field(Screen& screen);
 
+inline constexpr char picture_file_name[] = "horse.bmp";
+
 // Loads "horse.bmp" from the working directory onto the top-left corner; a missing or refused
-// picture leaves the noise as it is.
-void draw_picture(Screen& screen);
+// picture leaves the noise as it is, and the result says why.
+BmpResult draw_picture(Screen& screen);

@@ -1,13 +1,98 @@
+#include <charconv>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <system_error>
 
+#include "demo/build_info.h"
+#include "demo/command_line.h"
 #include "demo/run_demo.h"
 #include "platform/window.h"
 
-int main() {
+namespace {
+
+constexpr int scale_option = 256;
+constexpr int fullscreen_option = 257;
+constexpr int largest_scale = 8;
+
+// The help text, around the installed asset folder.
+constexpr char help_before_folder[] =
+    "Usage: scrolldemo [OPTION]...\n"
+    "Show the Kurvolino demo in a 640x480 window with its music; hold Escape to end it.\n"
+    "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory; without them it runs\n"
+    "silent or without its picture.\n"
+    "\n"
+    "  -C, --directory=DIR  change into DIR first; the installed files are in\n"
+    "                         ";
+constexpr char help_after_folder[] =
+    "\n"
+    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default 1)\n"
+    "      --fullscreen     fill the display, at the largest whole scale that fits\n"
+    "      --help           show this help and exit\n"
+    "      --version        show the version and exit\n"
+    "\n"
+    "Exit status: 0 when Escape ended it; 1 when no window could be opened or the display\n"
+    "went away; 2 for a bad command line or a DIR that cannot be entered.\n";
+
+ProgramInfo program() {
+    return {"scrolldemo",
+            std::string(help_before_folder) + installed_asset_dir + help_after_folder};
+}
+
+std::optional<int> parse_scale(const std::string& text) {
+    int scale = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, scale);
+    if (text.empty() || error != std::errc() || stop != end || scale < 1 || scale > largest_scale) {
+        return std::nullopt;
+    }
+    return scale;
+}
+
+const char* consequence_of(DemoAsset asset) {
+    return asset == DemoAsset::music ? "the demo runs silent" : "the demo runs without its picture";
+}
+
+void report_refused_asset(DemoAsset asset, const char* file_name, const std::string& reason) {
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    const std::string line = refused_asset_line(file_name, folder, reason, consequence_of(asset),
+                                                installed_asset_hint(folder));
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const ProgramInfo info = program();
+    const CommandLine command_line =
+        read_command_line(argc, argv, info,
+                          {{"scale", required_argument, nullptr, scale_option},
+                           {"fullscreen", no_argument, nullptr, fullscreen_option}});
+    if (command_line.exit_status) {
+        return *command_line.exit_status;
+    }
+    WindowOptions window_options;
+    for (const auto& [id, value] : command_line.options) {
+        if (id == fullscreen_option) {
+            window_options.fullscreen = true;
+        } else if (const std::optional<int> scale = parse_scale(value)) {
+            window_options.scale = *scale;
+        } else {
+            return refuse_value(info, "--scale wants a whole number 1..8, not \"" + value + "\"");
+        }
+    }
+    if (!command_line.operands.empty()) {
+        return refuse_command_line(info,
+                                   "unexpected argument '" + command_line.operands.front() + "'");
+    }
+
     set_caption("Kurvolino");
 
     DemoHost host;
-    host.open_screen = [] { return open_screen(640, 480, 32); };
+    host.open_screen = [window_options] { return open_screen(640, 480, 32, window_options); };
+    host.asset_refused = report_refused_asset;
     const DemoEnd end = run_demo(host);
     if (!end.screen_opened) {
         std::fprintf(stderr, "scrolldemo: cannot open a 640x480 window: %s\n",

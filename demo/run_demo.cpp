@@ -14,6 +14,13 @@ namespace {
 constexpr int escape_scan_code = 1;
 constexpr char music_file_name[] = "Zu_lom.xm";
 
+void report_refused(const DemoHost& host, DemoAsset asset, const char* file_name,
+                    const std::string& reason) {
+    if (host.asset_refused) {
+        host.asset_refused(asset, file_name, reason);
+    }
+}
+
 bool host_wants_next_frame(const DemoHost& host, std::int64_t frame, Screen& screen) {
     return !host.after_drawing || host.after_drawing(frame, screen);
 }
@@ -27,12 +34,16 @@ DemoEnd run_demo(const DemoHost& host) {
     }
     Screen& screen = *opened.screen;
 
-    // No result of the sound calls is looked at: without a device or a song the demo runs
-    // the same, only silent.
+    // Without a device or a song the demo runs the same, only silent; the host only hears why
+    // the song did not load.
     Song* song = nullptr;
     if (host.play_sound) {
         sound_init(64000, 32, 0);
-        song = music_load_song(music_file_name);
+        std::string reason;
+        song = music_load_song(music_file_name, &reason);
+        if (song == nullptr) {
+            report_refused(host, DemoAsset::music, music_file_name, reason);
+        }
         music_set_master_volume(song, 255);
         music_play_song(song);
     }
@@ -44,7 +55,9 @@ DemoEnd run_demo(const DemoHost& host) {
     }
     FrameState state;
     draw_noise_field(screen);
-    draw_picture(screen);
+    if (const BmpResult picture = draw_picture(screen); !picture.ok) {
+        report_refused(host, DemoAsset::picture, picture_file_name, picture.reason);
+    }
 
     bool running = host_wants_next_frame(host, 0, screen);
     for (std::int64_t frame = 1; running; ++frame) {

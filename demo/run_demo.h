@@ -7,6 +7,9 @@
 
 #include "platform/screen.h"
 
+// The two files a run reads from the working directory.
+enum class DemoAsset { music, picture };
+
 // What differs between the program and the headless frame renderer; everything else about a
 // run is the same code.
 struct DemoHost {
@@ -14,6 +17,10 @@ struct DemoHost {
     std::function<OpenedScreen()> open_screen;
     // Whether the sound library starts and the music plays.
     bool play_sound = true;
+    // Told when the music (only tried with play_sound) or the picture is missing or refused,
+    // with the file's name and why; the run goes on without it. May be empty.
+    std::function<void(DemoAsset asset, const char* file_name, const std::string& reason)>
+        asset_refused;
     // Seed of the random source; none seeds it from the clock.
     std::optional<std::uint32_t> seed;
     // Called with frame 0 once the backdrop is drawn and with frame n at the end of frame n's

@@ -2,12 +2,15 @@
 
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +30,9 @@ constexpr Uint16 buffer_frames = 2048;
 // libopenmpt renders well only within this range of rates.
 constexpr int lowest_rate = 8000;
 constexpr int highest_rate = 192000;
+// No module in common use comes near this; a larger file is refused before it is read.
+constexpr long long largest_module_bytes = 64LL * 1024 * 1024;
+constexpr char too_large[] = "over 64 MiB, too large for a module";
 // −1000 dB: the linear factor is below the smallest float, so every sample comes out 0.
 constexpr std::int32_t silent_millibel = -100000;
 
@@ -71,19 +77,42 @@ public:
     DeviceLock& operator=(const DeviceLock&) = delete;
 };
 
-// The whole file; false when it is no regular file, cannot be opened or a read fails.
-bool read_file(const char* file_name, std::vector<unsigned char>& bytes) {
-    std::string reason;
+// The whole file, or an empty result with `reason` saying why not: no regular file, cannot be
+// opened or read, or larger than largest_module_bytes.
+std::vector<unsigned char> read_module_file(const char* file_name, std::string& reason) {
     const ReadFile file = open_regular_file(file_name, reason);
     if (!file) {
-        return false;
+        return {};
     }
+    struct stat status {};
+    if (::fstat(::fileno(file.get()), &status) != 0) {
+        reason = std::string("cannot read: ") + std::strerror(errno);
+        return {};
+    }
+    if (status.st_size > largest_module_bytes) {
+        reason = too_large;
+        return {};
+    }
+    std::vector<unsigned char> bytes;
     unsigned char chunk[65536];
     std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+    // A file that grows while it is read is cut off one chunk past the limit.
+    while (static_cast<long long>(bytes.size()) <= largest_module_bytes &&
+           (count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
         bytes.insert(bytes.end(), chunk, chunk + count);
     }
-    return std::ferror(file.get()) == 0;
+    if (std::ferror(file.get()) != 0) {
+        reason = std::string("cannot read: ") + std::strerror(errno);
+        return {};
+    }
+    if (static_cast<long long>(bytes.size()) > largest_module_bytes) {
+        reason = too_large;
+        return {};
+    }
+    if (bytes.empty()) {
+        reason = "empty file";
+    }
+    return bytes;
 }
 
 // 255 keeps the module's own level; below that the amplitude scales by volume / 255.
@@ -126,19 +155,27 @@ bool sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     return true;
 }
 
-Song* music_load_song(const char* file_name) {
-    std::vector<unsigned char> bytes;
-    if (file_name == nullptr || !read_file(file_name, bytes) || bytes.empty()) {
-        return nullptr;
+Song* music_load_song(const char* file_name, std::string* reason) {
+    std::string why;
+    Song* song = nullptr;
+    if (file_name == nullptr) {
+        why = "no file name";
+    } else if (const std::vector<unsigned char> bytes = read_module_file(file_name, why);
+               !bytes.empty()) {
+        openmpt_module* module = openmpt_module_create_from_memory2(
+            bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+            nullptr, nullptr, nullptr, nullptr);
+        if (module == nullptr) {
+            why = "not a tracker module";
+        } else {
+            openmpt_module_set_repeat_count(module, -1);
+            song = new Song{module};
+        }
     }
-    openmpt_module* module = openmpt_module_create_from_memory2(
-        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-        nullptr, nullptr, nullptr, nullptr);
-    if (module == nullptr) {
-        return nullptr;
+    if (reason != nullptr) {
+        *reason = song != nullptr ? std::string() : why;
     }
-    openmpt_module_set_repeat_count(module, -1);
-    return new Song{module};
+    return song;
 }
 
 void music_set_master_volume(Song* song, int volume) {

@@ -5,6 +5,8 @@
 // device could be opened; the demo then runs the same, only silent. Nothing is printed.
 // Call these from one thread; only the audio device's thread runs beside it.
 
+#include <string>
+
 struct Song;
 
 // Opens sound output at `mixing_rate` Hz (8000 to 192000), stereo; SDL converts when the
@@ -13,9 +15,10 @@ struct Song;
 // device opened; an output already open is closed first.
 bool sound_init(int mixing_rate, int channels, unsigned flags);
 
-// Loads a module by its file name; null when the file is missing, unreadable or no module.
+// Loads a module by its file name; null when the file is missing, unreadable, larger than
+// 64 MiB (refused before it is read) or no module, with `reason` (when given) saying which.
 // Needs no open output.
-Song* music_load_song(const char* file_name);
+Song* music_load_song(const char* file_name, std::string* reason = nullptr);
 
 // 0 (silent) .. 255 (the module's own level), linear in amplitude; values outside are clamped.
 void music_set_master_volume(Song* song, int volume);

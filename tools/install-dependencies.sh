@@ -1,20 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing the two programs need,
-# and only those that are missing.
+# Installs the Debian 12 packages that the programs need, and only those that are missing.
+#
+#   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
+#   install-dependencies.sh [test] that and what the tests, the package and the preview need
 set -euo pipefail
 
-packages=(
+run_packages=(
     # build
     g++ cmake ninja-build pkg-config
     # libraries the programs link
     libsdl2-dev libopenmpt-dev libpng-dev
+)
+test_packages=(
     # tests, benchmarks, fuzzing and the format check
     clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
     # tests in a real window
     xvfb openbox xdotool wmctrl x11-utils imagemagick
+    # the Debian package (dpkg-shlibdeps, file for CPack) and its checks, the man pages
+    dpkg-dev file lintian desktop-file-utils groff-base man-db
+    # the README's animated preview (tools/make-preview.sh)
+    webp
     # the browser build and its test in headless Chromium
     emscripten chromium nodejs
 )
+
+case "${1:-}" in
+run) packages=("${run_packages[@]}") ;;
+""|test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+*)
+    echo "usage: install-dependencies.sh run|test" >&2
+    exit 2
+    ;;
+esac
 
 missing=()
 for package in "${packages[@]}"; do
@@ -23,7 +40,9 @@ for package in "${packages[@]}"; do
     fi
 done
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
-command -v npm >/dev/null 2>&1 || missing+=(npm)
+if [ "${1:-test}" = test ] && ! command -v npm >/dev/null 2>&1; then
+    missing+=(npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 if [ "$(id -u)" -eq 0 ]; then

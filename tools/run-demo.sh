@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-dependencies.sh
+tools/install-dependencies.sh run
 cmake --preset release >/dev/null
 cmake --build --preset release
 cd assets

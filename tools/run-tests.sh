@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Builds and runs every test: the optimised build with all tests, the unit tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, a short fuzz run,
-# a check that every C++ file follows .clang-format, and the browser version in headless
-# Chromium.
+# the Debian package and its checks, a check that every C++ file follows .clang-format, and the
+# browser version in headless Chromium.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-dependencies.sh
+tools/install-dependencies.sh test
 
 for preset in ci asan tsan fuzz; do
     echo "== $preset"
@@ -14,6 +14,11 @@ for preset in ci asan tsan fuzz; do
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
+
+echo "== package"
+cmake --preset release >/dev/null
+cmake --build --preset release --target package
+bash tests/e2e/install_test.sh package build/release/kurvolino_*.deb
 
 echo "== format"
 find demo rle platform tools tests bench fuzz web \( -name '*.cpp' -o -name '*.h' \) -print0 |

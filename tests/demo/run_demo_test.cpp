@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "platform/screen.h"
@@ -37,6 +41,33 @@ TEST(RunDemo, NoScreenEndsTheRunWithItsReasonBeforeAnyDrawing) {
     EXPECT_FALSE(end.screen_opened);
     EXPECT_EQ(end.screen_error, "no display");
     EXPECT_FALSE(called);
+}
+
+// The host hears of a refused picture once, with its reason; without play_sound the music is
+// never tried, so nothing is said of it.
+TEST(RunDemo, RefusedPictureIsReportedToTheHost) {
+    const std::filesystem::path before = std::filesystem::current_path();
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("run-demo-refused-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "horse.bmp");
+    std::filesystem::current_path(folder);
+
+    DemoHost host;
+    host.open_screen = [] { return OpenedScreen{open_headless_screen(640, 480), {}}; };
+    host.play_sound = false;
+    host.seed = 1;
+    host.after_drawing = [](std::int64_t, Screen&) { return false; };
+    std::vector<std::string> reports;
+    host.asset_refused = [&](DemoAsset asset, const char* file_name, const std::string& reason) {
+        reports.push_back((asset == DemoAsset::picture ? "picture " : "music ") +
+                          std::string(file_name) + ": " + reason);
+    };
+    run_demo(host);
+
+    std::filesystem::current_path(before);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"picture horse.bmp: cannot open: not a regular file"}));
 }
 
 }  // namespace

@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -204,30 +209,174 @@ TEST_F(FrameRenderer, PngHoldsTheRawFramesColours) {
     }
 }
 
-TEST_F(FrameRenderer, BadArgumentsGetUsageAndStatus2) {
-    const char* cases[] = {
-        "",
-        "--out",
-        "--out frames",
-        "1 2",
-        "--seed --out frames 1",
-        "--seed -1 --out frames 1",
-        "--seed 4294967296 --out frames 1",
-        "--seed 12x --out frames 1",
-        "--out frames -3",
-        "--out frames 1.5",
-        "--out frames 99999999999999999999",
-        "--loud --out frames 1",
+// Every refusal is one line naming what is wrong, plus the pointer to --help when the command
+// line itself is malformed; nothing is written.
+TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
+    const struct {
+        const char* arguments;
+        const char* first_line;
+        bool points_to_help;
+    } cases[] = {
+        {"", "--out DIR or --stream is required", true},
+        {"--out", "option '--out' needs a value", true},
+        {"--out frames", "no FRAME given", true},
+        {"1 2", "--out DIR or --stream is required", true},
+        {"--stream --out frames 1", "--stream and --out exclude each other", true},
+        {"--seed --out frames 1", "--seed wants a whole number 0..4294967295, not \"--out\"",
+         false},
+        {"--seed -1 --out frames 1", "--seed wants a whole number 0..4294967295, not \"-1\"",
+         false},
+        {"--seed 4294967296 --out frames 1",
+         "--seed wants a whole number 0..4294967295, not \"4294967296\"", false},
+        {"--seed=12x --out frames 1", "--seed wants a whole number 0..4294967295, not \"12x\"",
+         false},
+        {"--out frames -3", "unknown option '-3'", true},
+        {"--loud --out frames 1", "unknown option '--loud'", true},
+        {"--raw=1 --out frames 1", "option '--raw' takes no value", true},
+        {"--out frames 1.5", "not a frame number or range A..B[:STEP]: \"1.5\"", false},
+        {"--out frames 99999999999999999999",
+         "not a frame number or range A..B[:STEP]: \"99999999999999999999\"", false},
+        {"--out frames five", "not a frame number or range A..B[:STEP]: \"five\"", false},
+        {"--out frames 1..", "not a frame number or range A..B[:STEP]: \"1..\"", false},
+        {"--out frames ..3", "not a frame number or range A..B[:STEP]: \"..3\"", false},
+        {"--out frames 1...3", "not a frame number or range A..B[:STEP]: \"1...3\"", false},
+        {"--out frames 1..3:", "not a frame number or range A..B[:STEP]: \"1..3:\"", false},
+        {"--out frames 1..3:1:1", "not a frame number or range A..B[:STEP]: \"1..3:1:1\"", false},
+        {"--out frames 1:2", "not a frame number or range A..B[:STEP]: \"1:2\"", false},
+        {"--out frames 2 5..3", "range \"5..3\" ends before it starts", false},
+        {"--out frames 0..10:0", "range \"0..10:0\" needs a STEP of 1 or more", false},
+        {"-C missing --out frames 1",
+         "cannot change into directory \"missing\": No such file or directory", false},
     };
-    for (const char* arguments : cases) {
-        const ToolRun result = run_tool(arguments);
-        EXPECT_EQ(result.status, 2) << arguments;
-        EXPECT_NE(result.error_output.find(
-                      "usage: scrolldemo-frames [--seed N] [--raw] --out DIR FRAME..."),
-                  std::string::npos)
-            << arguments << ": " << result.error_output;
+    for (const auto& item : cases) {
+        const ToolRun result = run_tool(item.arguments);
+        EXPECT_EQ(result.status, 2) << item.arguments;
+        std::string expected = "scrolldemo-frames: " + std::string(item.first_line) + "\n";
+        if (item.points_to_help) {
+            expected += "Try 'scrolldemo-frames --help' for more information.\n";
+        }
+        EXPECT_EQ(result.error_output, expected) << item.arguments;
     }
     EXPECT_FALSE(fs::exists(directory_ / "frames"));
+}
+
+std::set<std::string> files_in(const fs::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// Frame numbers as the file names they are written to.
+std::set<std::string> frame_files(std::initializer_list<int> frames) {
+    std::set<std::string> names;
+    for (const int frame : frames) {
+        char name[32];
+        std::snprintf(name, sizeof name, "frame-%06d.raw", frame);
+        names.insert(name);
+    }
+    return names;
+}
+
+TEST_F(FrameRenderer, RangesAndListsWriteEachFrameOnce) {
+    const struct {
+        const char* frames;
+        std::set<std::string> files;
+    } cases[] = {
+        {"5", frame_files({5})},
+        {"1..3", frame_files({1, 2, 3})},
+        {"4..4", frame_files({4})},
+        {"0..10:5", frame_files({0, 5, 10})},
+        {"0..11:5", frame_files({0, 5, 10})},
+        {"7 2..4 3", frame_files({2, 3, 4, 7})},
+        {"0..12:4 0..12:6 5", frame_files({0, 4, 5, 6, 8, 12})},
+        {"3 3 1..2 2..3", frame_files({1, 2, 3})},
+    };
+    int run = 0;
+    for (const auto& item : cases) {
+        const std::string out = "run" + std::to_string(run++);
+        const ToolRun result = run_tool("--seed 5 --raw --out " + out + " " + item.frames);
+        EXPECT_EQ(result.status, 0) << item.frames << ": " << result.error_output;
+        EXPECT_EQ(files_in(directory_ / out), item.files) << item.frames;
+    }
+    // A frame is the same whichever list asked for it.
+    EXPECT_EQ(read_bytes(directory_ / "run5/frame-000004.raw"),
+              read_bytes(directory_ / "run6/frame-000004.raw"));
+}
+
+TEST_F(FrameRenderer, StreamHoldsTheRawFilesOneAfterAnother) {
+    write_picture(directory_ / "horse.bmp");
+    ASSERT_EQ(run_tool("--seed 11 --raw --out raw 0 3 40").status, 0);
+    const ToolRun streamed = run_tool("--seed 11 --stream 40 0 3 > stream.raw");
+    ASSERT_EQ(streamed.status, 0) << streamed.error_output;
+    EXPECT_EQ(streamed.error_output, "");
+
+    std::vector<unsigned char> expected;
+    for (const char* name : {"frame-000000.raw", "frame-000003.raw", "frame-000040.raw"}) {
+        const std::vector<unsigned char> frame = read_bytes(directory_ / "raw" / name);
+        expected.insert(expected.end(), frame.begin(), frame.end());
+    }
+    const std::vector<unsigned char> stream = read_bytes(directory_ / "stream.raw");
+    ASSERT_EQ(stream.size(), 3u * 640u * 480u * 4u);
+    EXPECT_TRUE(stream == expected);
+}
+
+// As cat and seq do: the reader closing its end of the pipe ends the run at once, silently,
+// also when the renderer was started with SIGPIPE ignored.
+TEST_F(FrameRenderer, StreamEndsBySigpipeWhenTheReaderGoesAway) {
+    for (const bool started_ignoring_sigpipe : {false, true}) {
+        SCOPED_TRACE(started_ignoring_sigpipe ? "SIGPIPE ignored" : "SIGPIPE default");
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe(pipe_ends), 0);
+        const std::string error_file = (directory_ / "stderr.txt").string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::dup2(pipe_ends[1], STDOUT_FILENO);
+            ::close(pipe_ends[0]);
+            ::close(pipe_ends[1]);
+            std::freopen(error_file.c_str(), "w", stderr);
+            std::signal(SIGPIPE, started_ignoring_sigpipe ? SIG_IGN : SIG_DFL);
+            ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--stream", "0..100000000", nullptr);
+            ::_exit(127);
+        }
+        ::close(pipe_ends[1]);
+        char some[100];
+        ASSERT_EQ(::read(pipe_ends[0], some, sizeof some), static_cast<ssize_t>(sizeof some));
+        ::close(pipe_ends[0]);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+        EXPECT_EQ(read_bytes(error_file).size(), 0u);
+    }
+}
+
+// Only on a terminal (the runs above write nothing to a redirected standard error): the line
+// is redrawn in place, at most ten times a second, and the last one stays.
+TEST_F(FrameRenderer, ProgressIsShownOnATerminal) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string command = "cd '" + directory_.string() +
+                                "' && script -qec \"'" SCROLLDEMO_FRAMES
+                                "' --raw --out frames 0..2000:50\" /dev/null > terminal.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    const std::vector<unsigned char> bytes = read_bytes(directory_ / "terminal.txt");
+    const std::string terminal(bytes.begin(), bytes.end());
+    int redraws = 0;
+    for (std::size_t at = terminal.find('\r'); at != std::string::npos;
+         at = terminal.find('\r', at + 1)) {
+        redraws += terminal.compare(at, 2, "\r\n") != 0 ? 1 : 0;
+    }
+    EXPECT_GE(redraws, 2) << terminal;
+    EXPECT_LE(redraws, 10 * seconds + 2) << terminal;
+    const std::size_t last = terminal.rfind("\rscrolldemo-frames: ");
+    ASSERT_NE(last, std::string::npos) << terminal;
+    EXPECT_TRUE(terminal.substr(last).starts_with("\rscrolldemo-frames: 41 of 41 frames, "))
+        << terminal.substr(last);
+    EXPECT_TRUE(terminal.ends_with(" left\033[K\r\n")) << terminal.substr(last);
 }
 
 // A directory standing where a frame's file should go makes it unwritable.

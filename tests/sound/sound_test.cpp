@@ -187,7 +187,7 @@ protected:
     std::string module_file;
 };
 
-TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullAndPrintsNothing) {
+TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullWithItsReasonAndPrintsNothing) {
     const std::string text = "This is not a tracker module.\n";
     const std::vector<char> module = tiny_xm();
     write_file(directory / "empty.xm", {});
@@ -195,30 +195,43 @@ TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullAndPrintsNothing) {
     write_file(directory / "truncated.xm", std::span(module).first(60));
     // A FIFO with no writer would block the load for ever.
     ASSERT_EQ(::mkfifo((directory / "fifo.xm").c_str(), 0600), 0);
+    // Sparse: refused from its size alone, the limit itself is read (and is no module).
+    constexpr off_t limit = 64 * 1024 * 1024;
+    write_file(directory / "huge.xm", {});
+    ASSERT_EQ(::truncate((directory / "huge.xm").c_str(), limit + 1), 0);
+    write_file(directory / "limit.xm", {});
+    ASSERT_EQ(::truncate((directory / "limit.xm").c_str(), limit), 0);
 
     struct Case {
         const char* name;
         std::string file_name;
+        const char* reason;
     };
     const Case cases[] = {
-        {"missing", (directory / "missing.xm").string()},
-        {"empty", (directory / "empty.xm").string()},
-        {"text", (directory / "text.xm").string()},
-        {"header only", (directory / "truncated.xm").string()},
-        {"directory", directory.string()},
-        {"fifo", (directory / "fifo.xm").string()},
+        {"missing", (directory / "missing.xm").string(), "cannot open: No such file or directory"},
+        {"empty", (directory / "empty.xm").string(), "empty file"},
+        {"text", (directory / "text.xm").string(), "not a tracker module"},
+        {"header only", (directory / "truncated.xm").string(), "not a tracker module"},
+        {"directory", directory.string(), "cannot open: not a regular file"},
+        {"fifo", (directory / "fifo.xm").string(), "cannot open: not a regular file"},
+        {"over 64 MiB", (directory / "huge.xm").string(), "over 64 MiB, too large for a module"},
+        {"64 MiB", (directory / "limit.xm").string(), "not a tracker module"},
     };
     for (const Case& item : cases) {
         testing::internal::CaptureStderr();
-        Song* song = music_load_song(item.file_name.c_str());
+        std::string reason;
+        Song* song = music_load_song(item.file_name.c_str(), &reason);
         EXPECT_EQ(song, nullptr) << item.name;
+        EXPECT_EQ(reason, item.reason) << item.name;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << item.name;
         music_free_song(song);
     }
     EXPECT_EQ(music_load_song(nullptr), nullptr);
 
-    Song* song = music_load_song(module_file.c_str());
+    std::string reason = "stale";
+    Song* song = music_load_song(module_file.c_str(), &reason);
     EXPECT_NE(song, nullptr);
+    EXPECT_EQ(reason, "");
     music_free_song(song);
 }
 

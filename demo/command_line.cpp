@@ -1,0 +1,134 @@
+#include "demo/command_line.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string_view>
+#include <system_error>
+
+#include "demo/build_info.h"
+
+namespace {
+
+constexpr int directory_option = 'C';
+constexpr int help_option = 1;
+constexpr int version_option = 2;
+
+// The option as the user wrote it, without any "=value".
+std::string option_name(const char* argument) {
+    const std::string_view text = argument;
+    return std::string(text.substr(0, text.find('=')));
+}
+
+bool takes_no_value(const std::vector<option>& options, int value) {
+    for (const option& entry : options) {
+        if (entry.name != nullptr && entry.val == value && entry.has_arg == no_argument) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why getopt_long stopped at argv[optind - 1]; `id` is what it returned (':' or '?').
+std::string refusal_of(int id, char** argv, const std::vector<option>& options) {
+    const char* argument = argv[optind - 1];
+    const bool long_form = std::string_view(argument).starts_with("--");
+    if (id == ':') {
+        const std::string name =
+            long_form ? option_name(argument) : std::string("-") + static_cast<char>(optopt);
+        return "option '" + name + "' needs a value";
+    }
+    if (long_form && optopt != 0 && takes_no_value(options, optopt)) {
+        return "option '" + option_name(argument) + "' takes no value";
+    }
+    if (!long_form && optopt != 0) {
+        return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    }
+    return "unknown option '" + option_name(argument) + "'";
+}
+
+}  // namespace
+
+CommandLine read_command_line(int argc, char** argv, const ProgramInfo& program,
+                              const std::vector<option>& own_options) {
+    std::vector<option> options = {
+        {"directory", required_argument, nullptr, directory_option},
+        {"help", no_argument, nullptr, help_option},
+        {"version", no_argument, nullptr, version_option},
+    };
+    options.insert(options.end(), own_options.begin(), own_options.end());
+    options.push_back({nullptr, 0, nullptr, 0});
+
+    CommandLine command_line;
+    std::vector<std::string> directories;
+    // The messages are this program's own; 0 also restarts getopt for a second command line.
+    opterr = 0;
+    optind = 0;
+    int id = 0;
+    while ((id = getopt_long(argc, argv, ":C:", options.data(), nullptr)) != -1) {
+        if (id == ':' || id == '?') {
+            command_line.exit_status = refuse_command_line(program, refusal_of(id, argv, options));
+            return command_line;
+        }
+        if (id == help_option) {
+            std::fputs(program.help.c_str(), stdout);
+            command_line.exit_status = 0;
+            return command_line;
+        }
+        if (id == version_option) {
+            std::printf("%s (Kurvolino) %s\n", program.name, kurvolino_version);
+            command_line.exit_status = 0;
+            return command_line;
+        }
+        if (id == directory_option) {
+            directories.emplace_back(optarg);
+        } else {
+            command_line.options.emplace_back(id, optarg != nullptr ? optarg : "");
+        }
+    }
+    command_line.operands.assign(argv + optind, argv + argc);
+
+    for (const std::string& directory : directories) {
+        if (::chdir(directory.c_str()) != 0) {
+            std::fprintf(stderr, "%s: cannot change into directory \"%s\": %s\n", program.name,
+                         directory.c_str(), std::strerror(errno));
+            command_line.exit_status = 2;
+            return command_line;
+        }
+    }
+    return command_line;
+}
+
+int refuse_command_line(const ProgramInfo& program, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program.name,
+                 message.c_str(), program.name);
+    return 2;
+}
+
+int refuse_value(const ProgramInfo& program, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", program.name, message.c_str());
+    return 2;
+}
+
+std::string refused_asset_line(const std::string& file_name, const std::string& folder,
+                               const std::string& reason, const std::string& consequence,
+                               const std::string& installed_dir) {
+    std::string line =
+        "scrolldemo: \"" + file_name + "\" in " + folder + ": " + reason + "; " + consequence;
+    if (!installed_dir.empty()) {
+        line += " (scrolldemo -C " + installed_dir + " finds the installed one)";
+    }
+    return line;
+}
+
+std::string installed_asset_hint(const std::string& folder) {
+    std::error_code error;
+    if (!std::filesystem::is_directory(installed_asset_dir, error) ||
+        std::filesystem::equivalent(installed_asset_dir, folder, error)) {
+        return {};
+    }
+    return installed_asset_dir;
+}

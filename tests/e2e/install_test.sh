@@ -1,0 +1,353 @@
+#!/usr/bin/env bash
+# Checks of Kurvolino as it is installed: `cmake --install` into a temporary DESTDIR, and the
+# Debian package unpacked with dpkg-deb (never installed).
+#
+#   install_test.sh layout|desktop|command-line|asset-lines CMAKE BUILD_DIR PREFIX
+#   install_test.sh package DEB_FILE
+#
+# layout: the installed files, the desktop entry and the man pages as the tools check them.
+# desktop: the installed scrolldemo started as its desktop entry starts it, from an unrelated
+#   folder under Xvfb: the picture is on screen and the music reaches SDL's disk audio driver.
+# command-line: a table of command lines of scrolldemo and scrolldemo-frames.
+# asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
+# package: lintian, the package's fields and files, and the same layout under /usr.
+# Every wait polls with a bounded timeout; everything started here is stopped on exit.
+set -euo pipefail
+
+check=$1
+shift
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL ($check): $*" >&2
+    exit 1
+}
+
+# Polls a command every 0.1 s until it succeeds or `seconds` have passed.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ((tries-- > 0)); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# The files under PREFIX, as cmake --install and the package lay them out.
+expected_files() {
+    cat <<'EOF'
+bin/rlesample
+bin/scrolldemo-frames
+games/scrolldemo
+share/applications/kurvolino.desktop
+share/doc/kurvolino/README.md
+share/doc/kurvolino/changelog.gz
+share/doc/kurvolino/copyright
+share/games/kurvolino/Zu_lom.xm
+share/games/kurvolino/horse.bmp
+share/icons/hicolor/128x128/apps/kurvolino.png
+share/man/man1/rlesample.1.gz
+share/man/man1/scrolldemo-frames.1.gz
+share/man/man6/scrolldemo.6.gz
+EOF
+}
+
+# Installs the build into $work/root; sets `tree` to the installed prefix's folder.
+install_build() {
+    local cmake=$1 build_dir=$2
+    prefix=$3
+    DESTDIR="$work/root" "$cmake" --install "$build_dir" >"$work/install.log" 2>&1 ||
+        fail "cmake --install failed: $(cat "$work/install.log")"
+    tree="$work/root$prefix"
+}
+
+# The files under `tree`, the desktop entry and the man pages.
+check_tree() {
+    local prefix=$1
+    diff <(expected_files) <(cd "$tree" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
+        fail "the installed files differ from the layout (< expected, > installed)"
+    for program in bin/rlesample bin/scrolldemo-frames games/scrolldemo; do
+        [ -x "$tree/$program" ] || fail "$program is not executable"
+    done
+
+    local entry="$tree/share/applications/kurvolino.desktop"
+    desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 ||
+        fail "desktop-file-validate: $(cat "$work/validate.txt")"
+    [ ! -s "$work/validate.txt" ] || fail "desktop-file-validate: $(cat "$work/validate.txt")"
+    grep -qx "Exec=$prefix/games/scrolldemo -C $prefix/share/games/kurvolino" "$entry" ||
+        fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
+    grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
+        fail "the desktop entry's name or icon: $(cat "$entry")"
+    local size
+    size=$(identify -format '%wx%h' "$tree/share/icons/hicolor/128x128/apps/kurvolino.png")
+    [ "$size" = 128x128 ] || fail "the icon is $size"
+
+    for page in man1/rlesample.1 man1/scrolldemo-frames.1 man6/scrolldemo.6; do
+        zcat "$tree/share/man/$page.gz" | groff -ww -man -z 2>"$work/groff.txt" ||
+            fail "groff failed on $page"
+        [ ! -s "$work/groff.txt" ] || fail "groff -ww warns on $page: $(cat "$work/groff.txt")"
+        MANWIDTH=80 man --warnings -l "$tree/share/man/$page.gz" 2>"$work/man.txt" >"$work/page.txt"
+        [ ! -s "$work/man.txt" ] || fail "man -l warns on $page: $(cat "$work/man.txt")"
+        grep -q 'EXIT STATUS' "$work/page.txt" || fail "$page has no exit statuses"
+    done
+    zgrep -q "$prefix/share/games/kurvolino" "$tree/share/man/man6/scrolldemo.6.gz" ||
+        fail "scrolldemo(6) does not name the installed folder"
+    zgrep -qi 'ignores any arguments' "$tree/share/man/man1/rlesample.1.gz" ||
+        fail "rlesample(1) does not say that it ignores its arguments"
+}
+
+start_display() {
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    pids+=($!)
+    local number=""
+    read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    export DISPLAY=":$number"
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+}
+
+find_window() {
+    window=$(xdotool search --name '^Kurvolino$' 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}
+
+# Starts `command...` in folder `run` with its audio going to $work/audio.raw and its output to
+# $work/stdout and $work/stderr; waits for its window.
+start_demo() {
+    local run=$1
+    shift
+    (
+        cd "$run"
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
+            exec "$@" >"$work/stdout" 2>"$work/stderr"
+    ) &
+    demo_pid=$!
+    pids+=("$demo_pid")
+    wait_for 10 find_window || fail "no window titled Kurvolino appeared; stderr: $(cat "$work/stderr")"
+}
+
+stop_demo() {
+    kill "$demo_pid" 2>/dev/null || true
+    wait "$demo_pid" 2>/dev/null || true
+    wait_for 5 bash -c '! xdotool search --name "^Kurvolino$" >/dev/null 2>&1' ||
+        fail "the demo's window stayed after it ended"
+}
+
+# Little-endian unsigned number of `2` bytes at offset `3` of file `1`.
+file_number() {
+    od -An -tu"$2" -j "$3" -N "$2" --endian=little "$1" | tr -d ' '
+}
+
+# The colour of one pixel of an 8-bit BMP file as "r,g,b": its palette entry (blue, green, red).
+picture_pixel() {
+    local file=$1 column=$2 row=$3
+    local pixels width height
+    pixels=$(file_number "$file" 4 10)
+    width=$(file_number "$file" 4 18)
+    height=$(file_number "$file" 4 22)
+    local stride=$(((width + 3) / 4 * 4))
+    local index
+    index=$(file_number "$file" 1 $((pixels + (height - 1 - row) * stride + column)))
+    od -An -tu1 -j $((54 + 4 * index)) -N 3 "$file" | awk '{ print $3 "," $2 "," $1 }'
+}
+
+# The colour of one pixel of the window's last screenshot as "r,g,b".
+screen_pixel() {
+    awk -v key="$1,$2:" '$1 == key { gsub(/[()]/, "", $2); print $2; exit }' "$work/shot.txt"
+}
+
+# The demo's standard error without the two lines SDL's disk audio driver prints when it opens.
+demo_errors() {
+    grep -v '^CRITICAL: ' "$work/stderr" || true
+}
+
+lines_printed() {
+    [ "$(demo_errors | wc -l)" -ge "$1" ]
+}
+
+audio_has_sound() {
+    [ -s "$work/audio.raw" ] && [ -n "$(tr -d '\0' <"$work/audio.raw" | head -c 1)" ]
+}
+
+# Runs `program arguments...` without a display from $work/elsewhere; sets status, out, err.
+run_without_display() {
+    status=0
+    (cd "$work/elsewhere" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+        timeout 20 "$@") >"$work/out" 2>"$work/err" || status=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+}
+
+case "$check" in
+layout)
+    install_build "$@"
+    check_tree "$prefix"
+    ;;
+desktop)
+    install_build "$@"
+    start_display
+    # The entry's command with both of its paths inside the DESTDIR.
+    exec_line=$(sed -n 's/^Exec=//p' "$tree/share/applications/kurvolino.desktop")
+    read -r -a command <<<"${exec_line//$prefix\//$tree/}"
+    mkdir "$work/elsewhere"
+    start_demo "$work/elsewhere" "${command[@]}"
+    sleep 1
+    import -window "$window" -depth 8 txt:- >"$work/shot.txt"
+    # Rows 9-12 of the picture stay visible between the top bar and the first ghost row.
+    for row in 9 12; do
+        for column in 0 30 60; do
+            expected=$(picture_pixel "$tree/share/games/kurvolino/horse.bmp" "$column" "$row")
+            [ "$(screen_pixel "$column" "$row")" = "$expected" ] ||
+                fail "picture pixel ($column, $row) is $(screen_pixel "$column" "$row"), not $expected"
+        done
+    done
+    wait_for 5 audio_has_sound || fail "the music wrote only silence"
+    [ -z "$(demo_errors)" ] || fail "it printed: $(demo_errors)"
+    ;;
+command-line)
+    install_build "$@"
+    scrolldemo="$tree/games/scrolldemo"
+    frames="$tree/bin/scrolldemo-frames"
+    assets="$tree/share/games/kurvolino"
+    mkdir "$work/elsewhere"
+    window_error='^scrolldemo: cannot open a 640x480 window: '
+    try_help="Try 'scrolldemo --help' for more information."
+    try_frames_help="Try 'scrolldemo-frames --help' for more information."
+    # Without a display no window can open: a command line that is accepted gets as far as the
+    # window's error (status 1); a refused one stops before it (status 2).
+    # status | standard output (regex, empty: nothing) | standard error (regex) | program args...
+    while IFS='|' read -r want_status want_out want_err arguments; do
+        eval "arguments=($arguments)"
+        run_without_display "${arguments[@]}"
+        what="${arguments[*]}"
+        what=${what//$tree/PREFIX}
+        [ "$status" = "$want_status" ] || fail "$what: status $status, not $want_status; stderr: $err"
+        if [ -z "$want_out" ]; then
+            [ -z "$out" ] || fail "$what: printed on standard output: $out"
+        else
+            grep -Eq -- "$want_out" <<<"$out" || fail "$what: standard output: $out"
+        fi
+        if [ -z "$want_err" ]; then
+            [ -z "$err" ] || fail "$what: printed on standard error: $err"
+        else
+            [[ "$err" =~ $want_err ]] || fail "$what: standard error: $err"
+        fi
+    done <<EOF
+0|^Usage: scrolldemo \[OPTION\]\.\.\.$||"\$scrolldemo" --help
+0|--scale=N||"\$scrolldemo" --help
+0|^scrolldemo \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$scrolldemo" --version
+1||$window_error|"\$scrolldemo"
+1||$window_error|"\$scrolldemo" -C "\$assets"
+1||$window_error|"\$scrolldemo" --directory="\$assets" --scale=3 --fullscreen
+1||$window_error|"\$scrolldemo" --dir "\$assets"
+2||^scrolldemo: cannot change into directory "/nonexistent": No such file or directory$|"\$scrolldemo" -C /nonexistent
+2||^scrolldemo: cannot change into directory "[^"]*horse.bmp": Not a directory$|"\$scrolldemo" -C "\$assets/horse.bmp"
+2||^scrolldemo: option '-C' needs a value.$try_help$|"\$scrolldemo" -C
+2||^scrolldemo: unknown option '--loud'.$try_help$|"\$scrolldemo" --loud
+2||^scrolldemo: unknown option '-x'.$try_help$|"\$scrolldemo" -x
+2||^scrolldemo: option '--fullscreen' takes no value.$try_help$|"\$scrolldemo" --fullscreen=yes
+2||^scrolldemo: unexpected argument 'Zu_lom.xm'.$try_help$|"\$scrolldemo" Zu_lom.xm
+2||^scrolldemo: unexpected argument 'stray'.$try_help$|"\$scrolldemo" -C "\$assets" stray
+2||^scrolldemo: --scale wants a whole number 1..8, not "0"$|"\$scrolldemo" --scale=0
+2||^scrolldemo: --scale wants a whole number 1..8, not "9"$|"\$scrolldemo" --scale 9
+2||^scrolldemo: --scale wants a whole number 1..8, not "2x"$|"\$scrolldemo" --scale=2x
+2||^scrolldemo: --scale wants a whole number 1..8, not ""$|"\$scrolldemo" --scale=
+0|^Usage: scrolldemo-frames ||"\$frames" --help
+0|--stream||"\$frames" --help
+0|^scrolldemo-frames \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$frames" --version
+0|||"\$frames" -C "\$work/elsewhere" --out frames 0..2
+2||^scrolldemo-frames: cannot change into directory "/nonexistent": No such file or directory$|"\$frames" -C /nonexistent --out frames 1
+2||^scrolldemo-frames: unknown option '--loud'.$try_frames_help$|"\$frames" --loud --out frames 1
+2||^scrolldemo-frames: not a frame number or range A..B\[:STEP\]: "stray"$|"\$frames" --out frames stray
+EOF
+    # The relative --out was taken from the -C folder.
+    [ "$(ls "$work/elsewhere/frames")" = "$(printf 'frame-%06d.png\n' 0 1 2)" ] ||
+        fail "scrolldemo-frames -C wrote: $(ls -R "$work/elsewhere")"
+    ;;
+asset-lines)
+    install_build "$@"
+    start_display
+    assets="$tree/share/games/kurvolino"
+    scrolldemo="$tree/games/scrolldemo"
+    # The hint names the installed folder of this build, where one exists on this machine.
+    hint=""
+    [ -d "$prefix/share/games/kurvolino" ] &&
+        hint=" (scrolldemo -C $prefix/share/games/kurvolino finds the installed one)"
+    for case in missing refused present; do
+        run="$work/$case"
+        mkdir "$run"
+        case $case in
+        missing) ;;
+        refused)
+            mkfifo "$run/Zu_lom.xm"
+            mkdir "$run/horse.bmp"
+            ;;
+        present) cp "$assets"/* "$run/" ;;
+        esac
+        start_demo "$run" "$scrolldemo"
+        expected=()
+        case $case in
+        missing)
+            expected=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
+                "scrolldemo: \"horse.bmp\" in $run: cannot open: No such file or directory; the demo runs without its picture$hint")
+            ;;
+        refused)
+            expected=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: not a regular file; the demo runs silent$hint"
+                "scrolldemo: \"horse.bmp\" in $run: cannot open: not a regular file; the demo runs without its picture$hint")
+            ;;
+        esac
+        # The lines come right after the window opens; a second more shows that no more follow.
+        wait_for 5 lines_printed ${#expected[@]} || fail "$case: expected ${#expected[@]} lines, got: $(demo_errors)"
+        sleep 1
+        kill -0 "$demo_pid" 2>/dev/null || fail "$case: the demo ended; stderr: $(cat "$work/stderr")"
+        stop_demo
+        diff <(printf '%s\n' "${expected[@]}" | sed '/^$/d') <(demo_errors) ||
+            fail "$case: the lines differ (< expected, > printed)"
+        [ ! -s "$work/stdout" ] || fail "$case: printed on standard output: $(cat "$work/stdout")"
+    done
+    ;;
+package)
+    deb=$(realpath "$1")
+    [[ "$(basename "$deb")" =~ ^kurvolino_[0-9]+\.[0-9]+\.[0-9]+_[a-z0-9]+\.deb$ ]] ||
+        fail "the package is named $(basename "$deb")"
+    lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+    ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian reports errors: $(cat "$work/lintian.txt")"
+    fields=$(dpkg-deb --field "$deb" Section Depends Description)
+    grep -qx 'Section: games' <<<"$fields" || fail "not in section games: $fields"
+    grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
+        grep -Eq '^Depends: .*libopenmpt0.*' <<<"$fields" ||
+        fail "the dependencies were not worked out from the binaries: $fields"
+    # Every file of the package lies in the layout under /usr.
+    diff <(expected_files | sed 's|^|usr/|') \
+        <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||
+        fail "the package's files differ from the layout (< expected, > packaged)"
+    dpkg-deb -x "$deb" "$work/root"
+    tree="$work/root/usr"
+    check_tree /usr
+    "$tree/bin/scrolldemo-frames" --version >"$work/version.txt"
+    grep -q "^scrolldemo-frames (Kurvolino) $(dpkg-deb --field "$deb" Version)$" "$work/version.txt" ||
+        fail "the program's version is not the package's: $(cat "$work/version.txt")"
+    ;;
+*)
+    fail "unknown check"
+    ;;
+esac
+echo "ok ($check)"
