@@ -77,9 +77,12 @@ bool sound_init(int /*mixing_rate*/, int /*channels*/, unsigned /*flags*/) {
     return true;
 }
 
-Song* music_load_song(const char* file_name) {
+Song* music_load_song(const char* file_name, std::string* reason) {
     std::vector<unsigned char> bytes;
     if (file_name == nullptr || !read_file(file_name, bytes) || bytes.empty()) {
+        if (reason != nullptr) {
+            *reason = "cannot read";
+        }
         return nullptr;
     }
     return new Song{page_music_add_song(bytes.data(), static_cast<int>(bytes.size()))};
