@@ -1,6 +1,7 @@
 // The RLE codec on 256 MiB files of three kinds, against three references on the same files:
 // a plain copy through 1 MiB read()/write() buffers, the same codec written over
-// std::fgetc/std::fputc, and `lz4 -1`. Then the peak resident memory of rlesample on a 256 MiB
+// std::fgetc/std::fputc, and `lz4 -1`; rlesample's whole round trip on each file against two
+// plain copies of it. Then the peak resident memory of rlesample on a 256 MiB
 // and a 1 GiB sample. All files live in one directory, given as the first argument (default
 // /dev/shm/rle-bench), which should be on a memory file system so that no disk is timed.
 //
@@ -352,6 +353,28 @@ void BM_lz4_decompress(benchmark::State& state, Kind kind) {
     time_each(state, [&] { run_lz4({"-d", lz4_file(kind), output_file()}, state); });
 }
 
+// Two plain copies of the file, the floor for rlesample's round trip, which writes the stream
+// and the decoded copy.
+void BM_two_copies(benchmark::State& state, Kind kind) {
+    time_each(state, [&] {
+        plain_copy(plain_file(kind), output_file());
+        plain_copy(plain_file(kind), output_file());
+    });
+}
+
+// The whole rlesample program on the file as its sample, from its start to its last message.
+void BM_rlesample_round_trip(benchmark::State& state, Kind kind) {
+    const fs::path directory = bench_directory / "rlesample";
+    fs::create_directory(directory);
+    plain_copy(plain_file(kind), directory / "sampletxt.txt");
+    time_each(state, [&] {
+        if (rlesample_peak_kibibytes(directory) < 0) {
+            state.SkipWithError("rlesample failed");
+        }
+    });
+    fs::remove_all(directory);
+}
+
 // The whole rlesample program on a sample made of copies of the runs file, whose small stream
 // keeps the memory file system from filling up; the counter is its peak resident memory, which
 // must not grow with the sample.
@@ -402,6 +425,8 @@ void register_benchmarks() {
         {"stdio_decompress", BM_stdio_decompress},
         {"lz4_compress", BM_lz4_compress},
         {"lz4_decompress", BM_lz4_decompress},
+        {"two_copies", BM_two_copies},
+        {"rlesample_round_trip", BM_rlesample_round_trip},
     };
     for (const Kind kind : {Kind::random_bytes, Kind::text, Kind::runs}) {
         for (const auto& [name, function] : timed) {
