@@ -150,6 +150,19 @@ TEST_F(RleCodec, RefusesTheSameFileUnderAnyName) {
     }
 }
 
+// A link to a source that does not exist yet: creating the destination would create the source.
+TEST_F(RleCodec, RefusesALinkToAMissingSource) {
+    std::filesystem::create_symlink("plain", stream);
+    for (const auto codec : {rle_compress, rle_decompress}) {
+        const RleResult result = codec(plain, stream);
+        EXPECT_EQ(result.status, RleStatus::same_file);
+        EXPECT_EQ(result.message,
+                  stream + " is the same file as " + plain + "; it was left untouched");
+        EXPECT_FALSE(std::filesystem::exists(plain));
+        EXPECT_TRUE(std::filesystem::is_symlink(stream));
+    }
+}
+
 TEST_F(RleCodec, NamesTheFileThatFailsAndWhy) {
     const std::string directory = scratch / "a directory";
     std::filesystem::create_directory(directory);
