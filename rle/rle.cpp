@@ -1,5 +1,6 @@
 #include "rle/rle.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/file.h"
@@ -18,6 +19,43 @@ inline bool write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte
 }
 
 namespace {
+
+// Bytes in memory as a source.
+struct MemorySource {
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t position = 0;
+};
+
+// A vector as a sink: it grows in steps, zero-filled, so a gap before an offset reads as zeros,
+// and is cut to `length` when the loop is done.
+struct MemorySink {
+    std::vector<std::uint8_t>& bytes;
+    std::uint64_t length = 0;  // the furthest offset written + 1
+};
+
+[[gnu::noinline]] void grow_to_hold(std::vector<std::uint8_t>& bytes, std::uint64_t offset) {
+    constexpr std::uint64_t smallest_step = 64 * 1024;
+    bytes.resize(std::max({offset + 1, 2 * std::uint64_t{bytes.size()}, smallest_step}));
+}
+
+inline void read_byte(MemorySource& source, std::uint64_t offset, std::uint8_t& byte) {
+    const bool inside = offset < source.bytes.size();
+    byte = inside ? source.bytes[offset] : 0;
+    source.position = inside ? offset + 1 : offset;
+}
+
+inline bool at_end(const MemorySource& source) {
+    return source.position >= source.bytes.size();
+}
+
+inline bool write_byte(MemorySink& sink, std::uint64_t offset, std::uint8_t byte) {
+    if (offset >= sink.bytes.size()) {
+        grow_to_hold(sink.bytes, offset);
+    }
+    sink.bytes[offset] = byte;
+    sink.length = std::max(sink.length, offset + 1);
+    return true;
+}
 
 RleResult failure(RleStatus status, const std::string& file_name, std::string message) {
     return {status, file_name, std::move(message)};
@@ -82,18 +120,19 @@ RleResult rle_decompress(const std::string& source_name, const std::string& dest
     return result;
 }
 
-std::vector<std::uint8_t> rle_compress_bytes(std::span<const std::uint8_t> plain) {
-    std::vector<std::uint8_t> stream;
-    stream.reserve(plain.size() * 2 + 2);
+void rle_compress_bytes(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& stream) {
+    stream.clear();
     MemorySource source{plain};
     MemorySink sink{stream};
     rle_encode(source, sink);
-    return stream;
+    stream.resize(sink.length);
 }
 
 bool rle_decompress_bytes(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& plain) {
     plain.clear();
     MemorySource source{stream};
     MemorySink sink{plain};
-    return rle_decode(source, sink);
+    const bool complete = rle_decode(source, sink);
+    plain.resize(sink.length);
+    return complete;
 }

@@ -45,8 +45,8 @@ RleResult rle_decompress(const std::string& source_name, const std::string& dest
 
 // ---- in memory
 
-// The RLE stream of the bytes.
-std::vector<std::uint8_t> rle_compress_bytes(std::span<const std::uint8_t> plain);
+// Sets `stream` to the RLE stream of the bytes.
+void rle_compress_bytes(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& stream);
 
 // Sets `plain` to the bytes that the stream describes. Returns false when the stream has odd
 // length; its lone last count adds nothing.
@@ -59,10 +59,15 @@ bool rle_decompress_bytes(std::span<const std::uint8_t> stream, std::vector<std:
 // past the end; at_end(source) is true when the position is at or past the end.
 // A sink offers its writes: write_byte(sink, offset, byte) writes the byte at the offset and
 // returns false once no write can succeed any more, and the loops then stop reading.
-// Files are one instance (rle.cpp), memory another (below).
+// Files are one instance, memory another (both in rle.cpp). Keep each fast path inline and
+// free of stores to memory that outlives the call: a store per byte that the next byte's test
+// must load again costs as much as the rest of the byte's work.
 
+// Forced inline: called from three places, it would otherwise be a call per record, which on
+// random bytes costs more than the rest of a byte's work.
 template <typename Sink>
-bool rle_write_record(Sink& sink, std::uint64_t offset, RleRecord record) {
+[[gnu::always_inline]] inline bool rle_write_record(Sink& sink, std::uint64_t offset,
+                                                    RleRecord record) {
     return write_byte(sink, offset, record.count) && write_byte(sink, offset + 1, record.value);
 }
 
@@ -119,34 +124,5 @@ bool rle_decode(Source& stream, Sink& destination) {
             ++write_offset;
         }
     }
-    return true;
-}
-
-// Bytes in memory as a source.
-struct MemorySource {
-    std::span<const std::uint8_t> bytes;
-    std::uint64_t position = 0;
-};
-
-inline void read_byte(MemorySource& source, std::uint64_t offset, std::uint8_t& byte) {
-    const bool inside = offset < source.bytes.size();
-    byte = inside ? source.bytes[offset] : 0;
-    source.position = inside ? offset + 1 : offset;
-}
-
-inline bool at_end(const MemorySource& source) {
-    return source.position >= source.bytes.size();
-}
-
-// A growing vector as a sink; a gap before the offset fills with zeros.
-struct MemorySink {
-    std::vector<std::uint8_t>& bytes;
-};
-
-inline bool write_byte(MemorySink& sink, std::uint64_t offset, std::uint8_t byte) {
-    if (offset >= sink.bytes.size()) {
-        sink.bytes.resize(offset + 1);
-    }
-    sink.bytes[offset] = byte;
     return true;
 }
