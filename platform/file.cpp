@@ -99,7 +99,7 @@ BinaryFile::BinaryFile(const std::string& file_name) {
     }
     size_at_open_ = static_cast<std::uint64_t>(file_status.st_size);
     file_size_ = size_at_open_;
-    window_ = std::make_unique_for_overwrite<char8_t[]>(window_capacity);
+    window_.reset(new char8_t[window_capacity]);  // left uninitialised: move_window fills it
     move_window(0);
 }
 
