@@ -9,9 +9,9 @@
 // and no trailer. Each record stands for `count` copies of `value`; a count of 0 stands for no
 // bytes. A run longer than 255 bytes is written as records of 255 followed by the remainder.
 //
-// Stream size: n input bytes in r runs become 2 * (r + runs longer than 255 bytes split off)
-// bytes; at most 2 * n bytes, and 2 bytes (00 00) for n = 0. Decoding a stream of s bytes gives
-// at most 255 * (s / 2) bytes.
+// Stream size: a run of k bytes becomes ceil(k / 255) records, so n input bytes give at most
+// 2 * n stream bytes, and 2 (00 00) for n = 0. A stream of s bytes decodes to at most
+// 255 * (s / 2) bytes.
 struct RleRecord {
     std::uint8_t count = 0;
     std::uint8_t value = 0;
