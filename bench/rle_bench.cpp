@@ -1,8 +1,10 @@
 // The RLE codec on 256 MiB files of three kinds, against three references on the same files:
 // a plain copy through 1 MiB read()/write() buffers, the same codec written over
-// std::fgetc/std::fputc, and `lz4 -1`. Then the peak resident memory of rlesample on a 256 MiB
-// and a 1 GiB sample. All files live in one directory, given as the first argument (default
-// /dev/shm/rle-bench), which should be on a memory file system so that no disk is timed.
+// std::fgetc/std::fputc, and `lz4 -1`; the codec's loops from memory to memory; rlesample's
+// whole round trip on each file against two plain copies of it. Then the peak resident memory
+// of rlesample on a 256 MiB and a 1 GiB sample. All files live in one directory, given as the first
+// argument (default /dev/shm/rle-bench), which should be on a memory file system so that no disk is
+// timed.
 //
 //   rle_bench [directory] --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 //
@@ -334,6 +336,37 @@ void BM_rle_decompress(benchmark::State& state, Kind kind) {
     });
 }
 
+std::vector<std::uint8_t> read_whole_file(const fs::path& path) {
+    std::vector<std::uint8_t> bytes(fs::file_size(path));
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr || std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        std::fprintf(stderr, "rle_bench: cannot read %s\n", path.c_str());
+        std::exit(1);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+// The codec's own loops from memory to memory: what the file layer adds is the difference.
+void BM_rle_compress_memory(benchmark::State& state, Kind kind) {
+    const std::vector<std::uint8_t> plain = read_whole_file(plain_file(kind));
+    std::vector<std::uint8_t> stream;
+    stream.reserve(2 * file_size);
+    time_each(state, [&] { rle_compress_bytes(plain, stream); });
+    state.counters["ratio"] = static_cast<double>(stream.size()) / static_cast<double>(file_size);
+}
+
+void BM_rle_decompress_memory(benchmark::State& state, Kind kind) {
+    const std::vector<std::uint8_t> stream = read_whole_file(stream_file(kind));
+    std::vector<std::uint8_t> plain;
+    plain.reserve(file_size);
+    time_each(state, [&] {
+        if (!rle_decompress_bytes(stream, plain)) {
+            state.SkipWithError("rle_decompress_bytes failed");
+        }
+    });
+}
+
 void BM_stdio_compress(benchmark::State& state, Kind kind) {
     time_each(state, [&] { stdio_compress(plain_file(kind), output_file()); });
     state.counters["ratio"] = size_ratio(output_file(), plain_file(kind));
@@ -350,6 +383,28 @@ void BM_lz4_compress(benchmark::State& state, Kind kind) {
 
 void BM_lz4_decompress(benchmark::State& state, Kind kind) {
     time_each(state, [&] { run_lz4({"-d", lz4_file(kind), output_file()}, state); });
+}
+
+// Two plain copies of the file, the floor for rlesample's round trip, which writes the stream
+// and the decoded copy.
+void BM_two_copies(benchmark::State& state, Kind kind) {
+    time_each(state, [&] {
+        plain_copy(plain_file(kind), output_file());
+        plain_copy(plain_file(kind), output_file());
+    });
+}
+
+// The whole rlesample program on the file as its sample, from its start to its last message.
+void BM_rlesample_round_trip(benchmark::State& state, Kind kind) {
+    const fs::path directory = bench_directory / "rlesample";
+    fs::create_directory(directory);
+    plain_copy(plain_file(kind), directory / "sampletxt.txt");
+    time_each(state, [&] {
+        if (rlesample_peak_kibibytes(directory) < 0) {
+            state.SkipWithError("rlesample failed");
+        }
+    });
+    fs::remove_all(directory);
 }
 
 // The whole rlesample program on a sample made of copies of the runs file, whose small stream
@@ -398,10 +453,14 @@ void register_benchmarks() {
         {"copy", BM_copy},
         {"rle_compress", BM_rle_compress},
         {"rle_decompress", BM_rle_decompress},
+        {"rle_compress_memory", BM_rle_compress_memory},
+        {"rle_decompress_memory", BM_rle_decompress_memory},
         {"stdio_compress", BM_stdio_compress},
         {"stdio_decompress", BM_stdio_decompress},
         {"lz4_compress", BM_lz4_compress},
         {"lz4_decompress", BM_lz4_decompress},
+        {"two_copies", BM_two_copies},
+        {"rlesample_round_trip", BM_rlesample_round_trip},
     };
     for (const Kind kind : {Kind::random_bytes, Kind::text, Kind::runs}) {
         for (const auto& [name, function] : timed) {

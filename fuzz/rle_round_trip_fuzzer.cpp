@@ -1,27 +1,35 @@
-// Compressing any file and decompressing its stream must give back exactly the same bytes, and
-// the stream is never longer than twice the file (or the 2 bytes of an empty one).
+// Compressing any bytes and decompressing their stream must give back exactly the same bytes,
+// and the stream is never longer than twice the input (or the 2 bytes of an empty one).
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <vector>
 
-#include "fuzz/rle_fuzz_files.h"
 #include "rle/rle.h"
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::string plain = rle_fuzz::scratch_file("plain");
-    static const std::string stream = rle_fuzz::scratch_file("stream");
-    static const std::string decoded = rle_fuzz::scratch_file("decoded");
+namespace {
 
-    rle_fuzz::write_file(plain, data, size);
-    if (!rle_compress(plain, stream).ok() || !rle_decompress(stream, decoded).ok()) {
-        rle_fuzz::fail("a codec call failed");
+[[noreturn]] void fail(const char* what) {
+    std::fprintf(stderr, "rle fuzzer: %s\n", what);
+    std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::vector<std::uint8_t> stream;
+    rle_compress_bytes(std::span(data, size), stream);
+    if (stream.size() % 2 != 0 || stream.size() > std::max<std::size_t>(2, 2 * size)) {
+        fail("the stream has a wrong size");
     }
-    const std::size_t stream_size = rle_fuzz::read_file(stream).size();
-    if (stream_size % 2 != 0 || stream_size > std::max<std::size_t>(2, 2 * size)) {
-        rle_fuzz::fail("the stream has a wrong size");
+    std::vector<std::uint8_t> round_trip;
+    if (!rle_decompress_bytes(stream, round_trip)) {
+        fail("the stream of a compression is truncated");
     }
-    const std::vector<std::uint8_t> round_trip = rle_fuzz::read_file(decoded);
     if (!std::equal(round_trip.begin(), round_trip.end(), data, data + size)) {
-        rle_fuzz::fail("the round trip changed the bytes");
+        fail("the round trip changed the bytes");
     }
     return 0;
 }

@@ -1,5 +1,8 @@
 #include "platform/bmp.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -21,55 +24,57 @@ constexpr std::uint32_t info_header_bytes = 40;
 constexpr std::size_t palette_capacity = 256;
 constexpr std::size_t file_piece_bytes = 64 * 1024;
 
-// Hands out the input one piece after another; an empty piece means the input has ended.
-using NextPiece = std::function<std::span<const unsigned char>()>;
+// Hands out the input's bytes from an offset on: at least one of the `wanted` bytes, more where
+// they are at hand anyway; an empty piece means that the input ends at the offset, or cannot be
+// read there.
+using PieceAt =
+    std::function<std::span<const unsigned char>(std::uint64_t offset, std::size_t wanted)>;
 
-// Reads the input strictly in sequence and checks before every read that the bytes are there,
-// so no count taken from the file can make it run off its data.
+// Reads the input in sequence and checks before every read and every skip that the bytes are
+// there, so no count taken from the file can make it run off its data. Skipped bytes are passed
+// over without reading them, so the time a picture takes depends on the bytes drawn, not on the
+// size the file declares.
 class ByteCursor {
 public:
-    explicit ByteCursor(NextPiece next_piece) : next_piece_(std::move(next_piece)) {}
+    ByteCursor(PieceAt piece_at, std::uint64_t size)
+        : piece_at_(std::move(piece_at)), size_(size) {}
 
     // Fills `out` with the next bytes; false when the input ends first.
     bool read(std::span<unsigned char> out) {
         while (!out.empty()) {
-            if (!have_bytes()) {
-                return false;
+            if (piece_.empty()) {
+                piece_ = piece_at_(position_, out.size());
+                if (piece_.empty()) {
+                    return false;
+                }
             }
             const std::size_t count = std::min(out.size(), piece_.size());
             std::memcpy(out.data(), piece_.data(), count);
             piece_ = piece_.subspan(count);
             out = out.subspan(count);
+            position_ += count;
         }
         return true;
     }
 
-    // Passes over the next `count` bytes; false when the input ends first.
-    bool skip(std::uint64_t count) {
-        while (count > 0) {
-            if (!have_bytes()) {
-                return false;
-            }
-            const auto step =
-                static_cast<std::size_t>(std::min<std::uint64_t>(count, piece_.size()));
-            piece_ = piece_.subspan(step);
-            count -= step;
+    // Passes over the next `count` groups of `group_bytes` bytes; false when the input ends
+    // first. The product is never formed where it could overflow.
+    bool skip(std::uint64_t count, std::uint64_t group_bytes = 1) {
+        if (group_bytes != 0 && count > (size_ - position_) / group_bytes) {
+            return false;
         }
+        const std::uint64_t bytes = count * group_bytes;
+        piece_ = bytes < piece_.size() ? piece_.subspan(static_cast<std::size_t>(bytes))
+                                       : std::span<const unsigned char>();
+        position_ += bytes;
         return true;
     }
 
 private:
-    bool have_bytes() {
-        if (piece_.empty() && !ended_) {
-            piece_ = next_piece_();
-            ended_ = piece_.empty();
-        }
-        return !piece_.empty();
-    }
-
-    NextPiece next_piece_;
-    std::span<const unsigned char> piece_;
-    bool ended_ = false;
+    PieceAt piece_at_;
+    std::uint64_t size_;  // the input's length; nothing past it is read
+    std::uint64_t position_ = 0;
+    std::span<const unsigned char> piece_;  // the bytes at hand from position_ on
 };
 
 struct BmpFormat {
@@ -155,7 +160,7 @@ BmpResult read_palette(ByteCursor& input, const BmpFormat& format, Palette& pale
     std::array<unsigned char, palette_capacity * 4> entries{};
     const auto kept_bytes = static_cast<std::size_t>(kept_count * 4);
     if (!input.read(std::span(entries).first(kept_bytes)) ||
-        !input.skip((entry_count - kept_count) * 4)) {
+        !input.skip(entry_count - kept_count, 4)) {
         return failure("truncated palette");
     }
     palette.fill(0);
@@ -204,8 +209,9 @@ void convert_row(std::span<const unsigned char> bytes, int bits_per_pixel, const
     }
 }
 
-// Streams the rows in file order, bottom row first. Only the pixels that land on the Screen
-// are kept; the rest of each row is read past. A row is drawn only once it was read in full.
+// Reads the rows in file order, bottom row first. Only the pixels that land on the Screen are
+// read; the rest of each row, and the rows below the Screen, are passed over. A row is drawn
+// only once the file holds it in full.
 BmpResult draw_rows(ScreenAccess& access, ByteCursor& input, const BmpFormat& format,
                     const Palette& palette) {
     const int drawn_width = std::min<int>(format.width, access.width());
@@ -214,14 +220,14 @@ BmpResult draw_rows(ScreenAccess& access, ByteCursor& input, const BmpFormat& fo
     std::vector<unsigned char> drawn_bytes(
         static_cast<std::size_t>(bytes_for_pixels(drawn_width, format.bits_per_pixel)));
     const std::uint64_t rest_of_row = padded_row_bytes - drawn_bytes.size();
+    // The file's first rows lie below the Screen: passed over in one step, however many.
+    const std::int64_t rows_below = std::int64_t{format.height} - access.height();
+    if (rows_below > 0 && !input.skip(static_cast<std::uint64_t>(rows_below), padded_row_bytes)) {
+        return failure("truncated pixel data");
+    }
     // 64 bits, so that the most negative height cannot overflow.
-    for (std::int64_t row = std::int64_t{format.height} - 1; row >= 0; --row) {
-        if (row >= access.height()) {
-            if (!input.skip(padded_row_bytes)) {
-                return failure("truncated pixel data");
-            }
-            continue;
-        }
+    for (std::int64_t row = std::min<std::int64_t>(format.height, access.height()) - 1; row >= 0;
+         --row) {
         if (!input.read(drawn_bytes) || !input.skip(rest_of_row)) {
             return failure("truncated pixel data");
         }
@@ -255,15 +261,30 @@ BmpResult load_bmp(Screen& screen, const std::string& file_name) {
     if (!file) {
         return failure(reason);
     }
+    const int descriptor = ::fileno(file.get());
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0) {
+        return failure(std::string("cannot read: ") + std::strerror(errno));
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
     std::vector<unsigned char> buffer(file_piece_bytes);
     int read_error = 0;
-    ByteCursor input([&]() {
-        const std::size_t count = std::fread(buffer.data(), 1, buffer.size(), file.get());
-        if (count == 0 && std::ferror(file.get())) {
-            read_error = errno != 0 ? errno : EIO;
-        }
-        return std::span<const unsigned char>(buffer).first(count);
-    });
+    ByteCursor input(
+        [&](std::uint64_t offset, std::size_t wanted) {
+            // No more than wanted: what follows may be passed over.
+            const std::uint64_t count_asked =
+                offset < size ? std::min<std::uint64_t>({wanted, buffer.size(), size - offset}) : 0;
+            const ssize_t count = retry_interrupted([&] {
+                return ::pread(descriptor, buffer.data(), static_cast<std::size_t>(count_asked),
+                               static_cast<off_t>(offset));
+            });
+            if (count < 0) {
+                read_error = errno;
+                return std::span<const unsigned char>();
+            }
+            return std::span<const unsigned char>(buffer).first(static_cast<std::size_t>(count));
+        },
+        size);
     BmpResult result = draw_bmp(screen, input);
     if (read_error != 0) {
         result.reason = std::string("cannot read: ") + std::strerror(read_error);
@@ -272,6 +293,11 @@ BmpResult load_bmp(Screen& screen, const std::string& file_name) {
 }
 
 BmpResult load_bmp_bytes(Screen& screen, std::span<const unsigned char> bytes) {
-    ByteCursor input([bytes]() mutable { return std::exchange(bytes, {}); });
+    ByteCursor input(
+        [bytes](std::uint64_t offset, std::size_t) {
+            return bytes.subspan(
+                static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size())));
+        },
+        bytes.size());
     return draw_bmp(screen, input);
 }

@@ -4,11 +4,12 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <iterator>
+
+#include "platform/regular_file.h"
 
 namespace {
 
@@ -28,11 +29,7 @@ void print_with_line_break(std::FILE* stream, std::string_view text) {
 }
 
 bool read_byte(unsigned char& byte) {
-    ssize_t count = 0;
-    do {
-        count = ::read(STDIN_FILENO, &byte, 1);
-    } while (count < 0 && errno == EINTR);
-    return count == 1;
+    return retry_interrupted([&] { return ::read(STDIN_FILENO, &byte, 1); }) == 1;
 }
 
 void discard_rest_of_key() {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -26,27 +27,23 @@ const char* step_verb(FileStep step) {
     return "use";
 }
 
-int open_retrying(const std::string& file_name, int flags) {
-    int descriptor = -1;
-    do {
-        descriptor = ::open(file_name.c_str(), flags | O_CLOEXEC, 0666);
-    } while (descriptor < 0 && errno == EINTR);
-    return descriptor;
-}
-
-// Why a file of this kind is not used: only regular files are, since a FIFO would block the
-// open and a device holds no bytes to read back. 0 for a regular file.
-int kind_refusal(const struct stat& status) {
-    if (S_ISREG(status.st_mode)) {
-        return 0;
+// The absolute path that the name leads to, its links followed also where their target does
+// not exist yet.
+std::filesystem::path where_name_leads(const std::string& file_name) {
+    namespace fs = std::filesystem;
+    constexpr int most_links = 40;  // as many as the system follows before it gives up
+    fs::path path = file_name;
+    std::error_code error;
+    for (int link = 0; link < most_links && fs::is_symlink(fs::symlink_status(path, error));
+         ++link) {
+        const fs::path target = fs::read_symlink(path, error);
+        if (error) {
+            break;
+        }
+        path = target.is_absolute() ? target : path.parent_path() / target;
     }
-    return S_ISDIR(status.st_mode) ? EISDIR : FileStatus::not_a_regular_file;
-}
-
-// The refusal for what the name leads to now; 0 also when nothing is there yet.
-int kind_refusal(const std::string& file_name) {
-    struct stat status {};
-    return ::stat(file_name.c_str(), &status) == 0 ? kind_refusal(status) : 0;
+    fs::path resolved = fs::weakly_canonical(path, error);
+    return error ? fs::absolute(path, error).lexically_normal() : resolved;
 }
 
 }  // namespace
@@ -59,12 +56,10 @@ std::string file_failure_text(const FileStatus& status, const std::string& file_
 }
 
 FileStatus file_create_empty(const std::string& file_name) {
-    if (const int refusal = kind_refusal(file_name); refusal != 0) {
-        return {FileStep::create, refusal};
-    }
-    const int descriptor = open_retrying(file_name, O_WRONLY | O_CREAT | O_TRUNC);
+    int refusal = 0;
+    const int descriptor = open_regular(file_name, O_WRONLY | O_CREAT | O_TRUNC, refusal);
     if (descriptor < 0) {
-        return {FileStep::create, errno};
+        return {FileStep::create, refusal};
     }
     if (::close(descriptor) != 0) {
         return {FileStep::create, errno};
@@ -75,19 +70,22 @@ FileStatus file_create_empty(const std::string& file_name) {
 bool file_same_as(const std::string& first_name, const std::string& second_name) {
     struct stat first {};
     struct stat second {};
-    return ::stat(first_name.c_str(), &first) == 0 && ::stat(second_name.c_str(), &second) == 0 &&
-           first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const bool first_exists = ::stat(first_name.c_str(), &first) == 0;
+    const bool second_exists = ::stat(second_name.c_str(), &second) == 0;
+    if (first_exists && second_exists) {
+        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    }
+    // Creating a missing file through a dangling link creates the file it points to, so a name
+    // that leads where the other does is the same file before either exists.
+    return where_name_leads(first_name) == where_name_leads(second_name);
 }
 
 BinaryFile::BinaryFile(const std::string& file_name) {
-    if (const int refusal = kind_refusal(file_name); refusal != 0) {
-        fail(FileStep::open, refusal);
-        return;
-    }
-    descriptor_ = open_retrying(file_name, O_RDWR | O_CREAT);
+    int refusal = 0;
+    descriptor_ = open_regular(file_name, O_RDWR | O_CREAT, refusal);
     if (descriptor_ < 0) {
-        const int refusal = errno;
-        descriptor_ = open_retrying(file_name, O_RDONLY);
+        int read_only_refusal = 0;
+        descriptor_ = open_regular(file_name, O_RDONLY, read_only_refusal);
         if (descriptor_ < 0) {
             fail(FileStep::open, refusal);
             return;
@@ -99,12 +97,9 @@ BinaryFile::BinaryFile(const std::string& file_name) {
         fail(FileStep::open, errno);
         return;
     }
-    if (const int refusal = kind_refusal(file_status); refusal != 0) {
-        fail(FileStep::open, refusal);  // it changed since the check above
-        return;
-    }
     size_at_open_ = static_cast<std::uint64_t>(file_status.st_size);
-    window_ = std::make_unique_for_overwrite<char8_t[]>(window_capacity);
+    file_size_ = size_at_open_;
+    window_.reset(new char8_t[window_capacity]);  // left uninitialised: move_window fills it
     move_window(0);
 }
 
@@ -127,16 +122,16 @@ std::uint8_t BinaryFile::read_outside_window(std::uint64_t offset, std::uint8_t 
     return past_end ? 0 : static_cast<std::uint8_t>(window_[index]);
 }
 
-void BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
+bool BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
     if (descriptor_ < 0) {
-        return;
+        return false;
     }
     if (write_refusal_ != 0) {
         record(FileStep::write, write_refusal_);  // reading goes on
-        return;
+        return false;
     }
     if (offset - window_base_ >= window_capacity && !move_window(offset)) {
-        return;
+        return false;
     }
     const std::uint64_t index = offset - window_base_;
     window_[index] = static_cast<char8_t>(byte);
@@ -144,6 +139,7 @@ void BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
     window_dirty_ = true;
     position_ = offset + 1;
     set_limits();
+    return true;
 }
 
 // The fast paths may serve an offset when the end-of-file test gives the same answer for the
@@ -176,7 +172,8 @@ void BinaryFile::settle_window_length() {
 }
 
 // Writes out the old window, then loads the file's bytes from the offset on, so that writing
-// the window back later leaves the bytes it did not change as they were.
+// the window back later leaves the bytes it did not change as they were. Past the file's end
+// there is nothing to load, so a file that is being written is never read.
 bool BinaryFile::move_window(std::uint64_t offset) {
     if (!flush_window()) {
         return false;
@@ -184,13 +181,13 @@ bool BinaryFile::move_window(std::uint64_t offset) {
     window_base_ = offset;
     window_length_ = 0;
     zero_reach_ = 0;
-    while (window_length_ < window_capacity) {
-        const ssize_t count =
-            ::pread(descriptor_, window_.get() + window_length_, window_capacity - window_length_,
-                    static_cast<off_t>(offset + window_length_));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+    const std::uint64_t wanted =
+        offset < file_size_ ? std::min(window_capacity, file_size_ - offset) : 0;
+    while (window_length_ < wanted) {
+        const ssize_t count = retry_interrupted([&] {
+            return ::pread(descriptor_, window_.get() + window_length_, wanted - window_length_,
+                           static_cast<off_t>(offset + window_length_));
+        });
         if (count < 0) {
             fail(FileStep::read, errno);
             return false;
@@ -209,17 +206,18 @@ bool BinaryFile::flush_window() {
     settle_window_length();
     std::uint64_t written = 0;
     while (window_dirty_ && written < window_length_) {
-        const ssize_t count =
-            ::pwrite(descriptor_, window_.get() + written, window_length_ - written,
-                     static_cast<off_t>(window_base_ + written));
-        if (count < 0 && errno == EINTR) {
-            continue;
-        }
+        const ssize_t count = retry_interrupted([&] {
+            return ::pwrite(descriptor_, window_.get() + written, window_length_ - written,
+                            static_cast<off_t>(window_base_ + written));
+        });
         if (count < 0) {
             fail(FileStep::write, errno);
             return false;
         }
         written += static_cast<std::uint64_t>(count);
+    }
+    if (window_dirty_) {
+        file_size_ = std::max(file_size_, window_base_ + window_length_);
     }
     window_dirty_ = false;
     write_limit_ = 0;

@@ -4,6 +4,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/regular_file.h"
+
 // Byte-addressed file access for the RLE codec: one byte read or written at a time, at any
 // 64-bit offset. A BinaryFile keeps a window of the file in memory, so reads and writes that
 // fall inside it are a few inline instructions and no system call.
@@ -15,7 +17,7 @@ enum class FileStep { create, open, read, write, close };
 struct FileStatus {
     // The layer's own reason beside the system's: the name is a FIFO, a device or a socket,
     // which could block the open or hold no bytes to read back.
-    static constexpr int not_a_regular_file = -1;
+    static constexpr int not_a_regular_file = ::not_a_regular_file;
 
     FileStep step = FileStep::open;
     int error_number = 0;  // an errno value or not_a_regular_file; 0 when ok
@@ -29,7 +31,8 @@ std::string file_failure_text(const FileStatus& status, const std::string& file_
 // Creates the named file empty, or cuts an existing one to length 0, and closes it again.
 FileStatus file_create_empty(const std::string& file_name);
 
-// True when both names exist and lead to the same file, also through another path or a link.
+// True when both names lead to the same file, also through another path or a link, and also
+// when that file does not exist yet (a dangling link to the other name).
 bool file_same_as(const std::string& first_name, const std::string& second_name);
 
 // An open file and its window. After any failure the handle acts as closed and keeps that
@@ -46,7 +49,7 @@ public:
 
 private:
     friend void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte);
-    friend void file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte);
+    friend bool file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte);
     friend bool file_at_end(const BinaryFile& file);
     friend FileStatus file_close(BinaryFile& file);
 
@@ -57,7 +60,7 @@ private:
     // read returns the byte rather than storing it, so that the caller's byte never leaves a
     // register.
     std::uint8_t read_outside_window(std::uint64_t offset, std::uint8_t old_byte);
-    void write_outside_window(std::uint64_t offset, std::uint8_t byte);
+    bool write_outside_window(std::uint64_t offset, std::uint8_t byte);
     void set_limits();
     void settle_window_length();
     bool move_window(std::uint64_t offset);
@@ -70,6 +73,7 @@ private:
     int write_refusal_ = 0;  // why the open for writing failed, reported when a write is tried
     FileStatus status_;
     std::uint64_t size_at_open_ = 0;  // 0 while closed, so a closed handle is at its end
+    std::uint64_t file_size_ = 0;     // the file's length with the windows written out so far
     // Stored by the slow paths only. The fast paths serve only offsets after which the
     // end-of-file test answers as it does for the stored position, so they need not store it.
     std::uint64_t position_ = 0;
@@ -110,17 +114,18 @@ inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t&
 
 // Writes the byte at the offset, extending the file when the offset is at or past its end (a gap
 // reads as zeros); the position is then just behind it. On a closed or read-only handle nothing is
-// written, and the handle records the failure for file_close.
-inline void file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
+// written, and the handle records the failure for file_close. Returns false once no write on
+// the handle can succeed any more, so that a caller can stop; only a slow path can say so.
+inline bool file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
     const std::uint64_t index = offset - file.window_base_;
     if (index < file.write_limit_) {
         file.window_[index] = static_cast<char8_t>(byte);
         if (byte == 0 && index >= file.zero_reach_) {
             file.zero_reach_ = index + 1;
         }
-        return;
+        return true;
     }
-    file.write_outside_window(offset, byte);
+    return file.write_outside_window(offset, byte);
 }
 
 // True when the position is at or past the size recorded at open, so bytes that another writer

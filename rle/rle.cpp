@@ -1,63 +1,59 @@
 #include "rle/rle.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "platform/file.h"
 
+// The file layer's handles as source and sink of the codec's loops.
+inline void read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte) {
+    file_read_byte(file, offset, byte);
+}
+
+inline bool at_end(const BinaryFile& file) {
+    return file_at_end(file);
+}
+
+inline bool write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
+    return file_write_byte(file, offset, byte);
+}
+
 namespace {
 
-constexpr unsigned longest_count = 255;
+// Bytes in memory as a source.
+struct MemorySource {
+    std::span<const std::uint8_t> bytes;
+    std::uint64_t position = 0;
+};
 
-void write_record(BinaryFile& stream, std::uint64_t offset, RleRecord record) {
-    file_write_byte(stream, offset, record.count);
-    file_write_byte(stream, offset + 1, record.value);
+// A vector as a sink: it grows in steps, zero-filled, so a gap before an offset reads as zeros,
+// and is cut to `length` when the loop is done.
+struct MemorySink {
+    std::vector<std::uint8_t>& bytes;
+    std::uint64_t length = 0;  // the furthest offset written + 1
+};
+
+[[gnu::noinline]] void grow_to_hold(std::vector<std::uint8_t>& bytes, std::uint64_t offset) {
+    constexpr std::uint64_t smallest_step = 64 * 1024;
+    bytes.resize(std::max({offset + 1, 2 * std::uint64_t{bytes.size()}, smallest_step}));
 }
 
-// One record per run, a run longer than the count field splits into records of 255 and the
-// remainder; an empty source becomes the record 00 00.
-void encode_runs(BinaryFile& source, BinaryFile& stream) {
-    if (file_at_end(source)) {
-        write_record(stream, 0, RleRecord{});
-        return;
-    }
-    std::uint8_t value = 0;
-    file_read_byte(source, 0, value);
-    unsigned run_length = 1;
-    std::uint64_t read_offset = 1;
-    std::uint64_t write_offset = 0;
-    while (!file_at_end(source)) {
-        std::uint8_t byte = 0;
-        file_read_byte(source, read_offset, byte);
-        ++read_offset;
-        if (byte != value || run_length == longest_count) {
-            write_record(stream, write_offset, {static_cast<std::uint8_t>(run_length), value});
-            write_offset += 2;
-            value = byte;
-            run_length = 0;
-        }
-        ++run_length;
-    }
-    write_record(stream, write_offset, {static_cast<std::uint8_t>(run_length), value});
+inline void read_byte(MemorySource& source, std::uint64_t offset, std::uint8_t& byte) {
+    const bool inside = offset < source.bytes.size();
+    byte = inside ? source.bytes[offset] : 0;
+    source.position = inside ? offset + 1 : offset;
 }
 
-// Writes each record's value `count` times. Returns false when the stream ends in a count
-// byte without its value byte; that lone count adds nothing.
-bool decode_records(BinaryFile& stream, BinaryFile& destination) {
-    std::uint64_t read_offset = 0;
-    std::uint64_t write_offset = 0;
-    while (!file_at_end(stream)) {
-        RleRecord record;
-        file_read_byte(stream, read_offset, record.count);
-        if (file_at_end(stream)) {
-            return false;
-        }
-        file_read_byte(stream, read_offset + 1, record.value);
-        read_offset += 2;
-        for (unsigned copy = 0; copy < record.count; ++copy) {
-            file_write_byte(destination, write_offset, record.value);
-            ++write_offset;
-        }
+inline bool at_end(const MemorySource& source) {
+    return source.position >= source.bytes.size();
+}
+
+inline bool write_byte(MemorySink& sink, std::uint64_t offset, std::uint8_t byte) {
+    if (offset >= sink.bytes.size()) {
+        grow_to_hold(sink.bytes, offset);
     }
+    sink.bytes[offset] = byte;
+    sink.length = std::max(sink.length, offset + 1);
     return true;
 }
 
@@ -105,7 +101,7 @@ RleResult rle_compress(const std::string& source_name, const std::string& destin
     }
     BinaryFile source(source_name);
     BinaryFile stream(destination_name);
-    encode_runs(source, stream);
+    rle_encode(source, stream);
     return close_files(source, source_name, stream, destination_name);
 }
 
@@ -115,11 +111,28 @@ RleResult rle_decompress(const std::string& source_name, const std::string& dest
     }
     BinaryFile stream(source_name);
     BinaryFile destination(destination_name);
-    const bool complete = decode_records(stream, destination);
+    const bool complete = rle_decode(stream, destination);
     RleResult result = close_files(stream, source_name, destination, destination_name);
     if (result.ok() && !complete) {
         return failure(RleStatus::truncated_stream, source_name,
                        source_name + " is truncated: its last record has no value byte");
     }
     return result;
+}
+
+void rle_compress_bytes(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& stream) {
+    stream.clear();
+    MemorySource source{plain};
+    MemorySink sink{stream};
+    rle_encode(source, sink);
+    stream.resize(sink.length);
+}
+
+bool rle_decompress_bytes(std::span<const std::uint8_t> stream, std::vector<std::uint8_t>& plain) {
+    plain.clear();
+    MemorySource source{stream};
+    MemorySink sink{plain};
+    const bool complete = rle_decode(source, sink);
+    plain.resize(sink.length);
+    return complete;
 }

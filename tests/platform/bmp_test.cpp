@@ -1,6 +1,8 @@
 #include "platform/bmp.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,7 +15,9 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/colour.h"
@@ -408,6 +412,123 @@ TEST(LoadBmp, DrawsNothingFromMalformedFiles) {
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
     }
+}
+
+// The bytes that this process has read through system calls so far, or nothing where the
+// system does not count them.
+std::optional<std::uint64_t> bytes_read_by_process() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value) {
+        if (field == "rchar:") {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// A file of 54 bytes and 16 GiB with holes: `header`, then each of `pixels` (offset, value) as
+// 4 bytes.
+bool write_sparse_file(const std::string& path, const Bytes& header,
+                       const std::vector<std::pair<std::uint64_t, std::uint32_t>>& pixels) {
+    constexpr std::uint64_t file_size = 54 + (std::uint64_t{16} << 30);
+    const int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    bool written = descriptor >= 0 && ::ftruncate(descriptor, file_size) == 0 &&
+                   ::pwrite(descriptor, header.data(), header.size(), 0) == 54;
+    for (const auto& [offset, value] : pixels) {
+        Bytes bytes(4);
+        put_u32(bytes, 0, value);
+        written = written && ::pwrite(descriptor, bytes.data(), 4, static_cast<off_t>(offset)) == 4;
+    }
+    return descriptor >= 0 && ::close(descriptor) == 0 && written;
+}
+
+// Rows that are never drawn are passed over, not read: a picture whose file declares gigabytes
+// draws exactly what a small file with the same drawn pixels does, and reads little of itself,
+// from a file and from memory alike.
+TEST(LoadBmp, PassesOverWhatItDoesNotDraw) {
+    if (!bytes_read_by_process()) {
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    }
+    // 4 MiB rows: 480 drawn of 4,096, the first 3,616 in the file lie below the Screen.
+    constexpr std::int32_t wide = 1 << 20;
+    constexpr std::int32_t tall = 4096;
+    auto marker = [](int column, int row) {
+        return 0x80000000u + static_cast<std::uint32_t>(row * 1000 + column);
+    };
+    const int marked_columns[] = {0, 1, 638, 639, 640};
+    const int marked_rows[] = {0, 1, 240, 478, 479};
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> huge_pixels;
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> small_pixels;
+    for (const int row : marked_rows) {
+        for (const int column : marked_columns) {
+            huge_pixels.emplace_back(54 + (std::uint64_t{tall} - 1 - row) * 4 * wide + 4 * column,
+                                     marker(column, row));
+            small_pixels.emplace_back(54 + std::uint64_t(479 - row) * 4 * 641 + 4 * column,
+                                      marker(column, row));
+        }
+    }
+    auto small_value = [&](int column, int row) -> std::uint32_t {
+        for (const auto& [offset, value] : small_pixels) {
+            if (offset == 54 + std::uint64_t(479 - row) * 4 * 641 + 4 * column) {
+                return value;
+            }
+        }
+        return 0;
+    };
+    const Bytes small_drawn = encode_bmp(641, 480, 32, {}, small_value);
+
+    struct Case {
+        const char* name;
+        Bytes huge_header;
+        std::vector<std::pair<std::uint64_t, std::uint32_t>> huge_pixels;
+        Bytes small_file;
+    };
+    const Case cases[] = {
+        {"4 MiB rows, 4,096 of them", bmp_header(wide, tall, 32, 54), huge_pixels, small_drawn},
+        // Its first row alone would end past the file: nothing is drawn, as from the header alone.
+        {"width and height 2^31 - 1",
+         bmp_header(int32_max, int32_max, 32, 54),
+         {},
+         bmp_header(int32_max, int32_max, 32, 54)},
+    };
+    // A name of this process's own: truncating a file that another process maps kills it.
+    const std::string path =
+        testing::TempDir() + "bmp_test_sparse_" + std::to_string(::getpid()) + ".bmp";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!write_sparse_file(path, c.huge_header, c.huge_pixels)) {
+            ::unlink(path.c_str());
+            GTEST_SKIP() << "the temporary directory holds no 16 GiB sparse file";
+        }
+        auto small = backdrop_screen();
+        const BmpResult small_result = load_bmp_bytes(*small, c.small_file);
+        ScreenAccess small_access(*small);
+        auto drawn_small = [&](int column, int row) { return small_access.row(row)[column]; };
+
+        auto from_file = backdrop_screen();
+        const std::uint64_t read_before = *bytes_read_by_process();
+        const BmpResult file_result = load_bmp(*from_file, path);
+        EXPECT_LT(*bytes_read_by_process() - read_before, std::uint64_t{8} << 20);
+        EXPECT_EQ(file_result.ok, small_result.ok);
+        EXPECT_EQ(file_result.reason, small_result.reason);
+        EXPECT_EQ(first_mismatch(*from_file, drawn_small), "");
+
+        const int descriptor = ::open(path.c_str(), O_RDONLY);
+        const std::size_t size = 54 + (std::size_t{16} << 30);
+        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, descriptor, 0);
+        ::close(descriptor);
+        ASSERT_NE(mapped, MAP_FAILED);
+        auto from_memory = backdrop_screen();
+        const BmpResult memory_result = load_bmp_bytes(
+            *from_memory, std::span(static_cast<const unsigned char*>(mapped), size));
+        ::munmap(mapped, size);
+        EXPECT_EQ(memory_result.ok, small_result.ok);
+        EXPECT_EQ(memory_result.reason, small_result.reason);
+        EXPECT_EQ(first_mismatch(*from_memory, drawn_small), "");
+    }
+    ::unlink(path.c_str());
 }
 
 TEST(LoadBmp, ReportsFilesItCannotRead) {

@@ -158,19 +158,42 @@ TEST_F(FileLayer, CreateEmptyCutsAnExistingFile) {
     EXPECT_EQ(status.error_number, EISDIR);
 }
 
+// Also before the file exists: creating it through a dangling link would create the other.
 TEST_F(FileLayer, RecognisesOneFileUnderOtherNames) {
     write_file(name, bytes_of("x"));
     write_file(scratch / "other", bytes_of("x"));
     std::filesystem::create_hard_link(name, scratch / "hard link");
     std::filesystem::create_symlink(name, scratch / "symbolic link");
+    std::filesystem::create_symlink("missing", scratch / "dangling link");
+    std::filesystem::create_symlink("dangling link", scratch / "link to a dangling link");
+    std::filesystem::create_symlink(scratch / "missing", scratch / "absolute dangling link");
+    std::filesystem::create_directory(scratch / "folder");
+    std::filesystem::create_symlink("../missing", scratch / "folder/dangling link");
 
-    EXPECT_TRUE(file_same_as(name, name));
-    EXPECT_TRUE(file_same_as(name, (scratch.path() / "." / "file").string()));
-    EXPECT_TRUE(file_same_as(name, scratch / "hard link"));
-    EXPECT_TRUE(file_same_as(scratch / "symbolic link", name));
-    EXPECT_FALSE(file_same_as(name, scratch / "other"));
-    EXPECT_FALSE(file_same_as(name, scratch / "missing"));
-    EXPECT_FALSE(file_same_as(scratch / "missing", scratch / "missing"));
+    const struct {
+        std::string first;
+        std::string second;
+        bool same;
+    } cases[] = {
+        {name, name, true},
+        {name, (scratch.path() / "." / "file").string(), true},
+        {name, scratch / "hard link", true},
+        {scratch / "symbolic link", name, true},
+        {name, scratch / "other", false},
+        {name, scratch / "missing", false},
+        {scratch / "missing", scratch / "missing", true},
+        {scratch / "missing", (scratch.path() / "folder" / ".." / "missing").string(), true},
+        {scratch / "missing", scratch / "dangling link", true},
+        {scratch / "link to a dangling link", scratch / "missing", true},
+        {scratch / "missing", scratch / "absolute dangling link", true},
+        {scratch / "missing", scratch / "folder/dangling link", true},
+        {scratch / "dangling link", scratch / "other missing", false},
+        {name, scratch / "dangling link", false},
+    };
+    for (const auto& names : cases) {
+        EXPECT_EQ(file_same_as(names.first, names.second), names.same)
+            << names.first << " and " << names.second;
+    }
 }
 
 }  // namespace

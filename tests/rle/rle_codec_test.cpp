@@ -1,10 +1,15 @@
 #include "rle/rle.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <random>
 
 #include "tests/rle/rle_test_support.h"
@@ -65,6 +70,12 @@ TEST_F(RleCodec, EncodesEachSourceAndDecodesItBack) {
         EXPECT_EQ(first_mismatch(read_file(stream), test_case.stream), "");
         ASSERT_TRUE(rle_decompress(stream, decoded).ok());
         EXPECT_EQ(first_mismatch(read_file(decoded), test_case.source), "");
+
+        Bytes in_memory{0xEE};  // replaced, not appended to
+        rle_compress_bytes(test_case.source, in_memory);
+        EXPECT_EQ(first_mismatch(in_memory, test_case.stream), "");
+        EXPECT_TRUE(rle_decompress_bytes(test_case.stream, in_memory));
+        EXPECT_EQ(first_mismatch(in_memory, test_case.source), "");
     }
 }
 
@@ -101,6 +112,11 @@ TEST_F(RleCodec, DecodesAnyStream) {
             EXPECT_EQ(result.file_name, stream);
             EXPECT_NE(result.message.find("truncated"), std::string::npos) << result.message;
         }
+
+        Bytes in_memory{0xEE};
+        EXPECT_EQ(rle_decompress_bytes(test_case.stream, in_memory),
+                  test_case.status == RleStatus::ok);
+        EXPECT_EQ(first_mismatch(in_memory, test_case.decoded), "");
     }
 }
 
@@ -150,6 +166,19 @@ TEST_F(RleCodec, RefusesTheSameFileUnderAnyName) {
     }
 }
 
+// A link to a source that does not exist yet: creating the destination would create the source.
+TEST_F(RleCodec, RefusesALinkToAMissingSource) {
+    std::filesystem::create_symlink("plain", stream);
+    for (const auto codec : {rle_compress, rle_decompress}) {
+        const RleResult result = codec(plain, stream);
+        EXPECT_EQ(result.status, RleStatus::same_file);
+        EXPECT_EQ(result.message,
+                  stream + " is the same file as " + plain + "; it was left untouched");
+        EXPECT_FALSE(std::filesystem::exists(plain));
+        EXPECT_TRUE(std::filesystem::is_symlink(stream));
+    }
+}
+
 TEST_F(RleCodec, NamesTheFileThatFailsAndWhy) {
     const std::string directory = scratch / "a directory";
     std::filesystem::create_directory(directory);
@@ -176,6 +205,125 @@ TEST_F(RleCodec, NamesTheFileThatFailsAndWhy) {
             << test_case.result.message;
         EXPECT_NE(test_case.result.message.find(is_a_directory), std::string::npos)
             << test_case.result.message;
+    }
+}
+
+// A source that counts its reads and a sink that fails from its `writes_allowed`-th write on,
+// to show how far the loops go after a write failed.
+struct CountingSource {
+    Bytes bytes;
+    std::uint64_t position = 0;
+    std::uint64_t reads = 0;
+};
+
+void read_byte(CountingSource& source, std::uint64_t offset, std::uint8_t& byte) {
+    ++source.reads;
+    byte = offset < source.bytes.size() ? source.bytes[offset] : 0;
+    source.position = offset < source.bytes.size() ? offset + 1 : offset;
+}
+
+bool at_end(const CountingSource& source) {
+    return source.position >= source.bytes.size();
+}
+
+struct FailingSink {
+    std::uint64_t writes_allowed = 0;
+    std::uint64_t writes = 0;
+};
+
+bool write_byte(FailingSink& sink, std::uint64_t, std::uint8_t) {
+    ++sink.writes;
+    return sink.writes <= sink.writes_allowed;
+}
+
+TEST(RleLoops, StopReadingOnceAWriteFailed) {
+    Bytes no_equal_neighbours(10000);
+    for (std::size_t offset = 0; offset < no_equal_neighbours.size(); ++offset) {
+        no_equal_neighbours[offset] = static_cast<std::uint8_t>(offset);
+    }
+    for (const std::uint64_t writes_allowed : {0u, 1u, 100u}) {
+        SCOPED_TRACE("writes allowed: " + std::to_string(writes_allowed));
+        CountingSource plain_source{no_equal_neighbours};
+        FailingSink stream_sink{writes_allowed};
+        rle_encode(plain_source, stream_sink);
+        EXPECT_EQ(stream_sink.writes, writes_allowed + 1);
+        EXPECT_LE(plain_source.reads, writes_allowed / 2 + 2);
+
+        CountingSource stream_source{repeated(10000, 0xFF)};
+        FailingSink plain_sink{writes_allowed};
+        rle_decode(stream_source, plain_sink);
+        EXPECT_EQ(plain_sink.writes, writes_allowed + 1);
+        EXPECT_LE(stream_source.reads, 2 * (writes_allowed / 255 + 1));
+    }
+}
+
+// The bytes that this process has read through system calls so far, or nothing where the
+// system does not count them.
+std::optional<std::uint64_t> bytes_read_by_process() {
+    std::ifstream io("/proc/self/io");
+    std::string field;
+    std::uint64_t value = 0;
+    while (io >> field >> value) {
+        if (field == "rchar:") {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+// With the process's file size limit below the stream's size, a write fails with EFBIG (the
+// limit's signal ignored), as on a full file system. The codec reports it, leaves what it wrote
+// before, and has read little more of its source than it could write.
+TEST_F(RleCodec, StopsReadingWhenTheDestinationCannotGrow) {
+    if (!bytes_read_by_process()) {
+        GTEST_SKIP() << "this system does not count the bytes a process reads";
+    }
+    constexpr std::uint64_t file_size_limit = 1024 * 1024;
+    constexpr std::uint64_t source_size = 16 * file_size_limit;
+    Bytes no_equal_neighbours(source_size);
+    for (std::size_t offset = 0; offset < no_equal_neighbours.size(); ++offset) {
+        no_equal_neighbours[offset] = static_cast<std::uint8_t>(offset);
+    }
+    write_file(plain, no_equal_neighbours);
+    write_file(stream, repeated(source_size, 0xFF));  // 255 bytes for every 2
+
+    struct LimitCase {
+        const char* name;
+        RleResult (*codec)(const std::string&, const std::string&);
+        std::string source;
+        std::string destination;
+    };
+    const LimitCase cases[] = {
+        {"compress", rle_compress, plain, scratch / "limited stream"},
+        {"decompress", rle_decompress, stream, scratch / "limited plain"},
+    };
+    for (const LimitCase& test_case : cases) {
+        SCOPED_TRACE(test_case.name);
+        // In a child, so that the limit and the ignored signal end with it. Its exit status says
+        // what went wrong: 1 the result, 2 how much it read.
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const rlimit limit{file_size_limit, file_size_limit};
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+                ::_exit(3);
+            }
+            const std::uint64_t read_before = *bytes_read_by_process();
+            const RleResult result = test_case.codec(test_case.source, test_case.destination);
+            const std::uint64_t read = *bytes_read_by_process() - read_before;
+            const std::string expected =
+                "cannot write " + test_case.destination + ": " + std::strerror(EFBIG);
+            if (result.status != RleStatus::file_failed ||
+                result.file_name != test_case.destination || result.message != expected) {
+                ::_exit(1);
+            }
+            ::_exit(read > 2 * file_size_limit ? 2 : 0);
+        }
+        int status = -1;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: wrong result, 2: read on after the failure";
+        EXPECT_LE(std::filesystem::file_size(test_case.destination), file_size_limit);
     }
 }
 

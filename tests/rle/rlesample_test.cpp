@@ -116,15 +116,29 @@ TEST_F(Rlesample, ReportsAnOutputItCannotWrite) {
     }
 }
 
+// Also when the link dangles: creating the stream through it would create the sample, and
+// the round trip would end "Well done..." on a sample it had changed.
 TEST_F(Rlesample, RefusesAStreamThatIsTheSample) {
-    write_file(sample, bytes_of("keep me"));
-    std::filesystem::create_symlink("sampletxt.txt", stream);
-    ChildProcess program = start();
-    EXPECT_EQ(run(program, ""), 1);
-    EXPECT_EQ(program.standard_error(),
-              "rlesample: sampletxt.rle is the same file as sampletxt.txt; it was left "
-              "untouched\r\n");
-    EXPECT_EQ(read_file(sample), bytes_of("keep me"));
+    for (const bool sample_exists : {true, false}) {
+        SCOPED_TRACE(sample_exists ? "sample exists" : "sample missing");
+        std::filesystem::remove(sample);
+        std::filesystem::remove(stream);
+        if (sample_exists) {
+            write_file(sample, bytes_of("keep me"));
+        }
+        std::filesystem::create_symlink("sampletxt.txt", stream);
+        ChildProcess program = start();
+        EXPECT_EQ(run(program, ""), 1);
+        EXPECT_EQ(program.standard_output(), "Compressing...\r\nRLE\r\n");
+        EXPECT_EQ(program.standard_error(),
+                  "rlesample: sampletxt.rle is the same file as sampletxt.txt; it was left "
+                  "untouched\r\n");
+        EXPECT_EQ(std::filesystem::exists(sample), sample_exists);
+        if (sample_exists) {
+            EXPECT_EQ(read_file(sample), bytes_of("keep me"));
+        }
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(decoded)));
+    }
 }
 
 // On a pipe, the program waits for one byte, and ends as soon as it comes.
