@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -15,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/regular_file.h"
+#include "platform/module_file.h"
 
 struct Song {
     openmpt_module* module = nullptr;
@@ -30,9 +29,6 @@ constexpr Uint16 buffer_frames = 2048;
 // libopenmpt renders well only within this range of rates.
 constexpr int lowest_rate = 8000;
 constexpr int highest_rate = 192000;
-// No module in common use comes near this; a larger file is refused before it is read.
-constexpr long long largest_module_bytes = 64LL * 1024 * 1024;
-constexpr char too_large[] = "over 64 MiB, too large for a module";
 // −1000 dB: the linear factor is below the smallest float, so every sample comes out 0.
 constexpr std::int32_t silent_millibel = -100000;
 
@@ -76,44 +72,6 @@ public:
     DeviceLock(const DeviceLock&) = delete;
     DeviceLock& operator=(const DeviceLock&) = delete;
 };
-
-// The whole file, or an empty result with `reason` saying why not: no regular file, cannot be
-// opened or read, or larger than largest_module_bytes.
-std::vector<unsigned char> read_module_file(const char* file_name, std::string& reason) {
-    const ReadFile file = open_regular_file(file_name, reason);
-    if (!file) {
-        return {};
-    }
-    struct stat status {};
-    if (::fstat(::fileno(file.get()), &status) != 0) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
-        return {};
-    }
-    if (status.st_size > largest_module_bytes) {
-        reason = too_large;
-        return {};
-    }
-    std::vector<unsigned char> bytes;
-    unsigned char chunk[65536];
-    std::size_t count = 0;
-    // A file that grows while it is read is cut off one chunk past the limit.
-    while (static_cast<long long>(bytes.size()) <= largest_module_bytes &&
-           (count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    if (std::ferror(file.get()) != 0) {
-        reason = std::string("cannot read: ") + std::strerror(errno);
-        return {};
-    }
-    if (static_cast<long long>(bytes.size()) > largest_module_bytes) {
-        reason = too_large;
-        return {};
-    }
-    if (bytes.empty()) {
-        reason = "empty file";
-    }
-    return bytes;
-}
 
 // 255 keeps the module's own level; below that the amplitude scales by volume / 255.
 std::int32_t gain_millibel(int volume) {

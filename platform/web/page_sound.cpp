@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/regular_file.h"
+#include "platform/module_file.h"
 #include "platform/sound.h"
 
 struct Song {
@@ -52,21 +52,6 @@ EM_JS(void, page_music_close, (), {
 });
 // clang-format on
 
-// The whole file; false when it is no regular file, cannot be opened or a read fails.
-bool read_file(const char* file_name, std::vector<unsigned char>& bytes) {
-    std::string reason;
-    const ReadFile file = open_regular_file(file_name, reason);
-    if (!file) {
-        return false;
-    }
-    unsigned char chunk[65536];
-    std::size_t count = 0;
-    while ((count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + count);
-    }
-    return std::ferror(file.get()) == 0;
-}
-
 }  // namespace
 
 // The browser picks the mixing rate; `mixing_rate` and `channels` are not looked at.
@@ -78,11 +63,13 @@ bool sound_init(int /*mixing_rate*/, int /*channels*/, unsigned /*flags*/) {
 }
 
 Song* music_load_song(const char* file_name, std::string* reason) {
-    std::vector<unsigned char> bytes;
-    if (file_name == nullptr || !read_file(file_name, bytes) || bytes.empty()) {
-        if (reason != nullptr) {
-            *reason = "cannot read";
-        }
+    std::string why = "no file name";
+    const std::vector<unsigned char> bytes =
+        file_name != nullptr ? read_module_file(file_name, why) : std::vector<unsigned char>{};
+    if (reason != nullptr) {
+        *reason = bytes.empty() ? why : std::string();
+    }
+    if (bytes.empty()) {
         return nullptr;
     }
     return new Song{page_music_add_song(bytes.data(), static_cast<int>(bytes.size()))};

@@ -1,0 +1,55 @@
+#include "platform/module_file.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/regular_file.h"
+
+namespace {
+
+constexpr char too_large[] = "over 64 MiB, too large for a module";
+
+std::string read_failure() {
+    return std::string("cannot read: ") + std::strerror(errno);
+}
+
+}  // namespace
+
+std::vector<unsigned char> read_module_file(const char* file_name, std::string& reason) {
+    const ReadFile file = open_regular_file(file_name, reason);
+    if (!file) {
+        return {};
+    }
+    struct stat status {};
+    if (::fstat(::fileno(file.get()), &status) != 0) {
+        reason = read_failure();
+        return {};
+    }
+    if (status.st_size > largest_module_bytes) {
+        reason = too_large;
+        return {};
+    }
+    std::vector<unsigned char> bytes;
+    unsigned char chunk[65536];
+    std::size_t count = 0;
+    // A file that grows while it is read is cut off one chunk past the limit.
+    while (static_cast<long long>(bytes.size()) <= largest_module_bytes &&
+           (count = std::fread(chunk, 1, sizeof chunk, file.get())) > 0) {
+        bytes.insert(bytes.end(), chunk, chunk + count);
+    }
+    if (std::ferror(file.get()) != 0) {
+        reason = read_failure();
+        return {};
+    }
+    if (static_cast<long long>(bytes.size()) > largest_module_bytes) {
+        reason = too_large;
+        return {};
+    }
+    if (bytes.empty()) {
+        reason = "empty file";
+    }
+    return bytes;
+}
