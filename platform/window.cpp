@@ -81,9 +81,6 @@ struct SdlWindow {
     SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow() {
         end_program_when_destroyed(nullptr);
-        if (screen_pixels != nullptr) {
-            SDL_FreeSurface(screen_pixels);
-        }
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
         }
@@ -102,7 +99,6 @@ struct SdlWindow {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;  // null where the window's surface is drawn on
     SDL_Texture* texture = nullptr;
-    SDL_Surface* screen_pixels = nullptr;      // the Screen's own pixels, to blit from
     std::vector<SDL_Rect> changed_areas;       // of the window's surface, since the last present
     bool whole_window_due = true;              // new, uncovered or resized: borders too
     bool presenting_whole_window = false;      // in the present after this pass
@@ -168,16 +164,10 @@ bool draw_on_window_surface(SDL_Window* window) {
            (opengl_is_software_only(window) || shows_nothing(SDL_GetCurrentVideoDriver()));
 }
 
-// Prepares blits from the Screen's pixels, which stay where they are while it is open.
-std::string use_window_surface(SdlWindow& sdl, Screen& screen) {
+std::string use_window_surface(SdlWindow& sdl) {
     // Else SDL asks OpenGL whether to draw the window's surface through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    ScreenAccess access(screen);
-    // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
-    sdl.screen_pixels = SDL_CreateRGBSurfaceWithFormatFrom(
-        access.row(0), access.width(), access.height(), 32,
-        access.width() * static_cast<int>(sizeof(Colour)), SDL_PIXELFORMAT_RGB888);
-    if (sdl.screen_pixels == nullptr) {
+    if (SDL_GetWindowSurface(sdl.window) == nullptr) {
         return sdl_failure("cannot draw into the window");
     }
     return {};
@@ -226,24 +216,32 @@ std::string create_window(SdlWindow& sdl, Screen& screen, const WindowOptions& o
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0) {
         sdl.refresh_rate_hz = std::max(mode.refresh_rate, 0);
     }
-    return draw_on_window_surface(sdl.window) ? use_window_surface(sdl, screen)
+    return draw_on_window_surface(sdl.window) ? use_window_surface(sdl)
                                               : use_renderer(sdl, screen.width(), screen.height());
 }
 
 // Blits rows first_row .. first_row + row_count − 1 of the Screen onto the window's surface,
 // each pixel a block of the surface's scale, and notes the area for the present.
-void blit_rows(SdlWindow& sdl, SDL_Surface* surface, int first_row, int row_count) {
+void blit_rows(SdlWindow& sdl, SDL_Surface* surface, ScreenAccess& access, int first_row,
+               int row_count) {
+    // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
+    SDL_Surface* rows = SDL_CreateRGBSurfaceWithFormatFrom(
+        access.row(first_row), access.width(), row_count, 32,
+        access.width() * static_cast<int>(sizeof(Colour)), SDL_PIXELFORMAT_RGB888);
+    if (rows == nullptr) {
+        return;
+    }
     const ScreenPlacement placement =
-        place_screen(surface->w, surface->h, sdl.screen_pixels->w, sdl.screen_pixels->h);
-    SDL_Rect rows{0, first_row, sdl.screen_pixels->w, row_count};
+        place_screen(surface->w, surface->h, access.width(), access.height());
     SDL_Rect area{placement.left, placement.top + first_row * placement.scale,
-                  sdl.screen_pixels->w * placement.scale, row_count * placement.scale};
+                  access.width() * placement.scale, row_count * placement.scale};
     const SDL_Rect whole_surface{0, 0, surface->w, surface->h};
     SDL_Rect shown;
-    if (SDL_BlitScaled(sdl.screen_pixels, &rows, surface, &area) == 0 &&
+    if (SDL_BlitScaled(rows, nullptr, surface, &area) == 0 &&
         SDL_IntersectRect(&area, &whole_surface, &shown) == SDL_TRUE) {
         sdl.changed_areas.push_back(shown);
     }
+    SDL_FreeSurface(rows);
 }
 
 // Copies rows first_row .. first_row + row_count − 1 of the Screen to where they are shown.
@@ -253,7 +251,7 @@ void copy_rows(SdlWindow& sdl, ScreenAccess& access, int first_row, int row_coun
         SDL_UpdateTexture(sdl.texture, &rows, access.row(first_row),
                           access.width() * static_cast<int>(sizeof(Colour)));
     } else if (SDL_Surface* surface = SDL_GetWindowSurface(sdl.window)) {
-        blit_rows(sdl, surface, first_row, row_count);
+        blit_rows(sdl, surface, access, first_row, row_count);
     }
 }
 
