@@ -332,9 +332,9 @@ void take_caption(SDL_Window* window, unsigned& shown_revision) {
 class WindowPresenter;
 void close_open_windows();
 
-// A window whose Screen is still open as the program ends (one that was released rather than
-// destroyed, or a program that ends from inside a frame) is closed by an exit handler, before
-// the libraries under it shut down. Never destroyed.
+// A window whose Screen is still open as the program ends (a Screen released rather than
+// destroyed, or a program ended by exit while it runs, as Xlib ends it when the display goes)
+// is closed by an exit handler, before the libraries under it shut down. Never destroyed.
 std::mutex& open_windows_lock() {
     static auto* lock = new std::mutex;
     return *lock;
