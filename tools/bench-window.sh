@@ -119,7 +119,7 @@ measure_once() {
     local process_ticks main_ticks threads rss_kib main_waits
     process_ticks=$(cpu_ticks "/proc/$pid/stat")
     main_ticks=$(cpu_ticks "/proc/$pid/task/$pid/stat")
-    threads=$(ls "/proc/$pid/task" | wc -l)
+    threads=$(find "/proc/$pid/task" -mindepth 1 -maxdepth 1 | wc -l)
     rss_kib=$(awk '$1 == "VmHWM:" { print $2 }' "/proc/$pid/status")
     main_waits=$(awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$pid/task/$pid/status")
     local by_name=""
