@@ -207,7 +207,6 @@ std::string create_window(SdlWindow& sdl, Screen& screen, const WindowOptions& o
     if (sdl.window == nullptr) {
         return sdl_failure("cannot create the window");
     }
-    end_program_when_destroyed(sdl.window);
     SDL_RaiseWindow(sdl.window);
     if (options.fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);
@@ -216,8 +215,12 @@ std::string create_window(SdlWindow& sdl, Screen& screen, const WindowOptions& o
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0) {
         sdl.refresh_rate_hz = std::max(mode.refresh_rate, 0);
     }
-    return draw_on_window_surface(sdl.window) ? use_window_surface(sdl)
-                                              : use_renderer(sdl, screen.width(), screen.height());
+    std::string error = draw_on_window_surface(sdl.window)
+                            ? use_window_surface(sdl)
+                            : use_renderer(sdl, screen.width(), screen.height());
+    // Only now: a renderer may have had SDL make the window anew.
+    end_program_when_destroyed(sdl.window);
+    return error;
 }
 
 // Blits rows first_row .. first_row + row_count − 1 of the Screen onto the window's surface,

@@ -5,13 +5,18 @@
 #
 #   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
 #
-# CHECK is one of: window, picture, scale, scale-opengl, fullscreen, close, escape,
-# sound, no-music, no-picture, no-display, display-lost, window-destroyed, no-opengl, sigterm,
-# sigint.
+# CHECK is one of: window, picture, scale, fullscreen, close, escape, sound, no-music,
+# no-picture, no-display, display-lost, window-destroyed, opengl-unused, sigterm, sigint. With
+# "-opengl" after it, the window is drawn through SDL's OpenGL renderer, as on a machine with a
+# graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
 check=$1
+if [[ "$check" == *-opengl ]]; then
+    check=${check%-opengl}
+    export SDL_RENDER_DRIVER=opengl
+fi
 scrolldemo=$(realpath "$2")
 assets=$(realpath "$3")
 
@@ -211,12 +216,8 @@ picture)
     screenshot
     check_frame_colours
     ;;
-scale | scale-opengl)
+scale)
     start_display 1920x1080
-    if [ "$check" = scale-opengl ]; then
-        # Through OpenGL's renderer, as on a machine with a graphics driver.
-        export SDL_RENDER_DRIVER=opengl
-    fi
     start_demo --scale=2
     geometry=$(xwininfo -id "$window")
     grep -q 'Width: 1280$' <<<"$geometry" && grep -q 'Height: 960$' <<<"$geometry" ||
@@ -329,7 +330,7 @@ window-destroyed)
     [ "$(wc -l <"$work/message")" = 1 ] && grep -q '^scrolldemo: .*window' "$work/message" ||
         fail "expected the demo's one line about its window: $(cat "$work/stderr")"
     ;;
-no-opengl)
+opengl-unused)
     # Xvfb's OpenGL is a software rasteriser: the window is drawn without loading any of it.
     start_display
     start_demo
