@@ -56,11 +56,14 @@ bool offers_extension(Display* display, const char* name) {
     return xlib().query_extension(display, name, &opcode, &first_event, &first_error) != 0;
 }
 
-std::atomic<Window> watched_window{0};
+std::atomic<Window> watched_window{0};  // 0: none
 std::atomic<XErrorHandler> previous_error_handler{nullptr};
 
+// Xlib's error handler: ends the program when the watched window is gone, and passes every
+// other error on to the handler it replaced.
 int report_destroyed_window(Display* display, XErrorEvent* error) {
-    const bool window_gone = error->resourceid == watched_window.load() &&
+    const Window watched = watched_window.load();
+    const bool window_gone = watched != 0 && error->resourceid == watched &&
                              (error->error_code == BadWindow || error->error_code == BadDrawable);
     if (!window_gone) {
         const XErrorHandler previous = previous_error_handler.load();
