@@ -14,8 +14,13 @@
 #include <utility>
 #include <vector>
 
+#if defined(__linux__)
+#include <pthread.h>
+#endif
+
 #include "platform/keymap.h"
 #include "platform/present_timing.h"
+#include "platform/x11_window.h"
 
 namespace {
 
@@ -56,23 +61,26 @@ std::string_view first_characters(std::string_view text, int count) {
 }
 
 struct WindowRequest {
-    int width = 0;
-    int height = 0;
+    WindowOptions options;
     std::string video_driver;  // empty: whichever SDL finds, as long as it shows something
 };
+
+constexpr int largest_scale = 8;
 
 // SDL's video drivers that draw into memory only: nobody would see a window on one.
 bool shows_nothing(std::string_view video_driver) {
     return video_driver == "offscreen" || video_driver == "dummy" || video_driver == "evdev";
 }
 
-// SDL video with the window, its renderer and the texture the Screen is copied into; all of it
-// lives and dies on the presentation thread.
+// SDL video with the window and what the Screen is shown through: a renderer with a texture
+// the Screen is copied into, or the window's own surface, blitted onto directly. All of it lives
+// and dies on the presentation thread.
 struct SdlWindow {
     SdlWindow() = default;
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow() {
+        end_program_when_destroyed(nullptr);
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
         }
@@ -89,9 +97,13 @@ struct SdlWindow {
 
     bool video_started = false;
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
+    SDL_Renderer* renderer = nullptr;  // null where the window's surface is drawn on
     SDL_Texture* texture = nullptr;
-    int refresh_rate_hz = 0;  // 0 when the display does not tell
+    std::vector<SDL_Rect> changed_areas;       // of the window's surface, since the last present
+    bool whole_window_due = true;              // new, uncovered or resized: borders too
+    bool presenting_whole_window = false;      // in the present after this pass
+    int refresh_rate_hz = 0;                   // 0 when the display does not tell
+    bool presents_may_wait_for_blank = false;  // the renderer was asked to wait for it
 };
 
 std::string sdl_failure(std::string_view what) {
@@ -143,39 +155,122 @@ std::string start_video(SdlWindow& sdl, const std::string& video_driver) {
     return {};
 }
 
-// Creates the window, captioned `caption`, with what it is drawn through.
-std::string create_window(SdlWindow& sdl, const WindowRequest& request,
+// Where OpenGL would be a software rasteriser, or nobody sees the window, blitting onto the
+// window's own surface does the work for a fraction of the time, threads and memory of a
+// renderer, and there is no blank to wait for either way. A renderer named in SDL's hint is
+// used as named.
+bool draw_on_window_surface(SDL_Window* window) {
+    return SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr &&
+           (opengl_is_software_only(window) || shows_nothing(SDL_GetCurrentVideoDriver()));
+}
+
+std::string use_window_surface(SdlWindow& sdl) {
+    // Else SDL asks OpenGL whether to draw the window's surface through it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(sdl.window) == nullptr) {
+        return sdl_failure("cannot draw into the window");
+    }
+    return {};
+}
+
+// Creates a renderer and the texture it shows. Only where the refresh rate is known can the
+// presents' spacing tell whether they wait for the blank; elsewhere asking them to would only
+// slow the passes down.
+std::string use_renderer(SdlWindow& sdl, int width, int height) {
+    sdl.presents_may_wait_for_blank = sdl.refresh_rate_hz > 0;
+    sdl.renderer = SDL_CreateRenderer(
+        sdl.window, -1, sdl.presents_may_wait_for_blank ? SDL_RENDERER_PRESENTVSYNC : 0);
+    if (sdl.renderer == nullptr) {
+        return sdl_failure("cannot draw into the window");
+    }
+    // The Screen at the largest whole scale that fits, centred, as on the window's surface.
+    SDL_RenderSetLogicalSize(sdl.renderer, width, height);
+    SDL_RenderSetIntegerScale(sdl.renderer, SDL_TRUE);
+    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
+                                    SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (sdl.texture == nullptr) {
+        return sdl_failure("cannot create the window's texture");
+    }
+    SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
+    SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
+    return {};
+}
+
+// Creates the window for `screen`, captioned `caption`, with what it is drawn through.
+std::string create_window(SdlWindow& sdl, Screen& screen, const WindowOptions& options,
                           const std::string& caption) {
-    sdl.window = SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                  request.width, request.height, SDL_WINDOW_SHOWN);
+    const Uint32 flags =
+        SDL_WINDOW_SHOWN | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    sdl.window =
+        SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                         screen.width() * options.scale, screen.height() * options.scale, flags);
     if (sdl.window == nullptr) {
         return sdl_failure("cannot create the window");
     }
     SDL_RaiseWindow(sdl.window);
+    if (options.fullscreen) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0) {
         sdl.refresh_rate_hz = std::max(mode.refresh_rate, 0);
     }
-    // Only where the refresh rate is known can the presents' spacing tell whether they wait
-    // for the blank; elsewhere asking them to would only slow the passes down.
-    const Uint32 flags = sdl.refresh_rate_hz > 0 ? SDL_RENDERER_PRESENTVSYNC : 0;
-    sdl.renderer = SDL_CreateRenderer(sdl.window, -1, flags);
-    if (sdl.renderer == nullptr) {
-        return sdl_failure("cannot draw into the window");
-    }
-    sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                    SDL_TEXTUREACCESS_STREAMING, request.width, request.height);
-    if (sdl.texture == nullptr) {
-        return sdl_failure("cannot create the window's texture");
-    }
-    // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
-    SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
-    return {};
+    std::string error = draw_on_window_surface(sdl.window)
+                            ? use_window_surface(sdl)
+                            : use_renderer(sdl, screen.width(), screen.height());
+    // Only now: a renderer may have had SDL make the window anew.
+    end_program_when_destroyed(sdl.window);
+    return error;
 }
 
-// Copies each run of marked rows into the texture with one update.
-void copy_marked_rows(ScreenAccess& access, SDL_Texture* texture) {
-    const int pitch = access.width() * static_cast<int>(sizeof(Colour));
+// Blits rows first_row .. first_row + row_count − 1 of the Screen onto the window's surface,
+// each pixel a block of the surface's scale, and notes the area for the present.
+void blit_rows(SdlWindow& sdl, SDL_Surface* surface, ScreenAccess& access, int first_row,
+               int row_count) {
+    // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
+    SDL_Surface* rows = SDL_CreateRGBSurfaceWithFormatFrom(
+        access.row(first_row), access.width(), row_count, 32,
+        access.width() * static_cast<int>(sizeof(Colour)), SDL_PIXELFORMAT_RGB888);
+    if (rows == nullptr) {
+        return;
+    }
+    const ScreenPlacement placement =
+        place_screen(surface->w, surface->h, access.width(), access.height());
+    SDL_Rect area{placement.left, placement.top + first_row * placement.scale,
+                  access.width() * placement.scale, row_count * placement.scale};
+    const SDL_Rect whole_surface{0, 0, surface->w, surface->h};
+    SDL_Rect shown;
+    if (SDL_BlitScaled(rows, nullptr, surface, &area) == 0 &&
+        SDL_IntersectRect(&area, &whole_surface, &shown) == SDL_TRUE) {
+        sdl.changed_areas.push_back(shown);
+    }
+    SDL_FreeSurface(rows);
+}
+
+// Copies rows first_row .. first_row + row_count − 1 of the Screen to where they are shown.
+void copy_rows(SdlWindow& sdl, ScreenAccess& access, int first_row, int row_count) {
+    if (sdl.renderer != nullptr) {
+        const SDL_Rect rows{0, first_row, access.width(), row_count};
+        SDL_UpdateTexture(sdl.texture, &rows, access.row(first_row),
+                          access.width() * static_cast<int>(sizeof(Colour)));
+    } else if (SDL_Surface* surface = SDL_GetWindowSurface(sdl.window)) {
+        blit_rows(sdl, surface, access, first_row, row_count);
+    }
+}
+
+// Copies each run of marked rows with one update, and the whole Screen onto black when the
+// window is due whole; returns whether anything is to be shown.
+bool copy_marked_rows(SdlWindow& sdl, ScreenAccess& access) {
+    sdl.presenting_whole_window = sdl.whole_window_due;
+    sdl.whole_window_due = false;
+    if (sdl.presenting_whole_window) {
+        if (SDL_Surface* surface =
+                sdl.renderer == nullptr ? SDL_GetWindowSurface(sdl.window) : nullptr) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        }
+        access.mark_rows(0, access.height());
+    }
+    bool copied = false;
     int row = 0;
     while (row < access.height()) {
         if (!access.row_marked(row)) {
@@ -186,9 +281,25 @@ void copy_marked_rows(ScreenAccess& access, SDL_Texture* texture) {
         while (row < access.height() && access.row_marked(row)) {
             ++row;
         }
-        const SDL_Rect rows{0, first_row, access.width(), row - first_row};
-        SDL_UpdateTexture(texture, &rows, access.row(first_row), pitch);
+        copy_rows(sdl, access, first_row, row - first_row);
+        copied = true;
     }
+    return copied;
+}
+
+// Shows what the pass copied: the window's changed areas, or the renderer's whole picture.
+void present(SdlWindow& sdl) {
+    if (sdl.renderer != nullptr) {
+        SDL_RenderClear(sdl.renderer);  // the borders round a scaled Screen, black
+        SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
+        SDL_RenderPresent(sdl.renderer);
+    } else if (sdl.presenting_whole_window) {
+        SDL_UpdateWindowSurface(sdl.window);
+    } else if (!sdl.changed_areas.empty()) {
+        SDL_UpdateWindowSurfaceRects(sdl.window, sdl.changed_areas.data(),
+                                     static_cast<int>(sdl.changed_areas.size()));
+    }
+    sdl.changed_areas.clear();
 }
 
 // While the window lacks input focus every key reads as up: synthetic key events reach SDL's
@@ -224,8 +335,9 @@ void take_caption(SDL_Window* window, unsigned& shown_revision) {
 class WindowPresenter;
 void close_open_windows();
 
-// Windows whose Screen is still open as the program ends (the demo never closes its own) are
-// closed by an exit handler, before the libraries under them shut down. Never destroyed.
+// A window whose Screen is still open as the program ends (a Screen released rather than
+// destroyed, or a program ended by exit while it runs, as Xlib ends it when the display goes)
+// is closed by an exit handler, before the libraries under it shut down. Never destroyed.
 std::mutex& open_windows_lock() {
     static auto* lock = new std::mutex;
     return *lock;
@@ -309,45 +421,54 @@ private:
     // Creates the window, reports how that went, then runs passes until stopped; the window
     // goes when this returns.
     void serve_window(std::promise<std::string>& started) {
+#if defined(__linux__)
+        pthread_setname_np(pthread_self(), "present");  // for top -H and tools/bench-window.sh
+#endif
         // Above the demo's thread, where the system grants it.
         SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
         SdlWindow sdl;
         std::string error = start_video(sdl, request_.video_driver);
         unsigned caption_revision = 0;
         if (error.empty()) {
-            error = create_window(sdl, request_, read_caption(caption_revision));
+            error = create_window(sdl, screen_, request_.options, read_caption(caption_revision));
         }
         if (!error.empty()) {
             started.set_value(error);
             return;
         }
-        PresentTiming timing{.refresh_rate_hz = sdl.refresh_rate_hz};
+        PresentTiming timing{.refresh_rate_hz =
+                                 sdl.presents_may_wait_for_blank ? sdl.refresh_rate_hz : 0};
         {
             std::lock_guard<std::mutex> hold(retrace_lock_);
             refresh_rate_hz_ = sdl.refresh_rate_hz;
         }
-        {
-            // The first pass shows the whole Screen, black as it opens.
-            ScreenAccess access(screen_);
-            access.mark_rows(0, access.height());
-        }
         started.set_value({});
 
         Clock::time_point previous_present = Clock::now();
+        bool presented_last_pass = false;
         while (!stop_requested_) {
-            run_pass(sdl, timing, caption_revision);
-            SDL_RenderCopy(sdl.renderer, sdl.texture, nullptr, nullptr);
-            SDL_RenderPresent(sdl.renderer);
-            const Clock::time_point now = Clock::now();
-            record_present(timing, std::chrono::duration_cast<std::chrono::microseconds>(
-                                       now - previous_present));
-            previous_present = now;
+            const bool rows_copied = run_pass(sdl, timing, caption_revision);
+            // While presents wait for the blank they are what paces the passes; otherwise an
+            // unchanged picture is not worth showing again.
+            const bool presenting = rows_copied || timing.presents_wait_for_blank;
+            if (presenting) {
+                present(sdl);
+                const Clock::time_point now = Clock::now();
+                // Only presents of consecutive passes tell by their spacing whether they wait
+                // for the blank.
+                if (presented_last_pass) {
+                    record_present(timing, std::chrono::duration_cast<std::chrono::microseconds>(
+                                               now - previous_present));
+                }
+                previous_present = now;
+            }
+            presented_last_pass = presenting;
             std::this_thread::sleep_for(pause_after_pass(timing));
         }
     }
 
-    // One pass, all of it under the screen lock.
-    void run_pass(SdlWindow& sdl, const PresentTiming& timing, unsigned& caption_revision) {
+    // One pass, all of it under the screen lock; returns whether it copied rows to be shown.
+    bool run_pass(SdlWindow& sdl, const PresentTiming& timing, unsigned& caption_revision) {
         ScreenAccess access(screen_);
         {
             std::lock_guard<std::mutex> hold(retrace_lock_);
@@ -355,21 +476,27 @@ private:
             ++passes_started_;
         }
         retrace_signal_.notify_all();
-        copy_marked_rows(access, sdl.texture);
+        const bool rows_copied = copy_marked_rows(sdl, access);
         access.clear_marks();
-        handle_events();
+        handle_events(sdl);
         refresh_keys(access, sdl.window);
         take_caption(sdl.window, caption_revision);
+        return rows_copied;
     }
 
     // Close requests (the close button, the system menu's Close, Alt+F4) only join the typed
-    // keys; they never close the window.
-    void handle_events() {
+    // keys; they never close the window. A window uncovered or resized is shown again whole,
+    // from the Screen, by the next pass.
+    void handle_events(SdlWindow& sdl) {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
             if (event.type == SDL_QUIT ||
                 (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
                 record_typed_key(close_request);
+            } else if (event.type == SDL_WINDOWEVENT &&
+                       (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                        event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                sdl.whole_window_due = true;
             } else if (event.type == SDL_KEYDOWN) {
                 record_typed_key(event.key.keysym.sym);
             }
@@ -412,17 +539,22 @@ void close_open_windows() {
     }
 }
 
-OpenedScreen open_windowed_screen(int width, int height, int depth_bits, std::string video_driver) {
+OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
+                                  const WindowOptions& options, std::string video_driver) {
     if (width <= 0 || height <= 0) {
         return {nullptr, "a window needs a positive width and height"};
+    }
+    if (options.scale < 1 || options.scale > largest_scale) {
+        return {nullptr, "the scale must be 1 to " + std::to_string(largest_scale) + ", not " +
+                             std::to_string(options.scale)};
     }
     if (depth_bits != 32) {
         return {nullptr,
                 "only 32-bit colour is offered, not " + std::to_string(depth_bits) + "-bit"};
     }
     auto screen = std::make_unique<Screen>(width, height);
-    auto presenter = std::make_unique<WindowPresenter>(
-        *screen, WindowRequest{width, height, std::move(video_driver)});
+    auto presenter =
+        std::make_unique<WindowPresenter>(*screen, WindowRequest{options, std::move(video_driver)});
     std::string error = presenter->start();
     if (!error.empty()) {
         return {nullptr, std::move(error)};
@@ -441,11 +573,11 @@ void set_caption(std::string_view caption) {
 }
 
 OpenedScreen open_screen(int width, int height, int depth_bits, const WindowOptions& options) {
-    (void)options;
-    return open_windowed_screen(width, height, depth_bits, {});
+    return open_windowed_screen(width, height, depth_bits, options, {});
 }
 
 OpenedScreen open_screen_with_video_driver(int width, int height, int depth_bits,
-                                           const std::string& video_driver) {
-    return open_windowed_screen(width, height, depth_bits, video_driver);
+                                           const std::string& video_driver,
+                                           const WindowOptions& options) {
+    return open_windowed_screen(width, height, depth_bits, options, video_driver);
 }

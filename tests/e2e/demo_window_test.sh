@@ -5,12 +5,18 @@
 #
 #   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
 #
-# CHECK is one of: window, picture, close, escape, sound, no-music, no-picture, no-display,
-# display-lost, sigterm, sigint.
+# CHECK is one of: window, picture, scale, fullscreen, close, escape, sound, no-music,
+# no-picture, no-display, display-lost, window-destroyed, opengl-unused, sigterm, sigint. With
+# "-opengl" after it, the window is drawn through SDL's OpenGL renderer, as on a machine with a
+# graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
 check=$1
+if [[ "$check" == *-opengl ]]; then
+    check=${check%-opengl}
+    export SDL_RENDER_DRIVER=opengl
+fi
 scrolldemo=$(realpath "$2")
 assets=$(realpath "$3")
 
@@ -46,9 +52,10 @@ wait_for() {
     return 1
 }
 
+# Starts the X server, 1024x768 unless a size is given, and the window manager.
 start_display() {
     exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    Xvfb -displayfd "$display_fd" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     local number=""
     read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
@@ -58,18 +65,20 @@ start_display() {
     wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 }
 
-# Starts the demo in a copy of the assets, less the files named; its audio goes to a file.
+# Starts the demo in a copy of the assets, less the files named in `missing`, with the
+# arguments given; its audio goes to a file.
+missing=()
 start_demo() {
     mkdir -p "$work/run"
     cp -R "$assets"/. "$work/run/"
-    for missing in "$@"; do
-        rm "$work/run/$missing"
+    for file in "${missing[@]}"; do
+        rm "$work/run/$file"
     done
     (
         cd "$work/run"
         # A background job of a script starts with SIGINT ignored; a user's Ctrl+C does not.
         SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-            exec env --default-signal=INT "$scrolldemo" >"$work/stdout" 2>"$work/stderr"
+            exec env --default-signal=INT "$scrolldemo" "$@" >"$work/stdout" 2>"$work/stderr"
     ) &
     demo_pid=$!
     pids+=("$demo_pid")
@@ -110,6 +119,11 @@ screenshot() {
     import -window "$window" -depth 8 txt:- >"$work/shot.txt"
 }
 
+# The pixels of a picture file as the lines of a screenshot.
+picture_as_screenshot() {
+    convert "$1" -depth 8 txt:- >"$work/shot.txt"
+}
+
 # The colour of one pixel of the last screenshot as "r,g,b".
 pixel() {
     awk -v key="$1,$2:" '$1 == key { gsub(/[()]/, "", $2); print $2; exit }' "$work/shot.txt"
@@ -141,6 +155,44 @@ is_wheel_colour() {
         { [ "$r" = 0 ] || [ "$g" = 0 ] || [ "$b" = 0 ]; }
 }
 
+# What a 1x screenshot of the running demo shows: the bars' wheel colours, the green-only noise
+# and the picture's rows that stay visible.
+check_frame_colours() {
+    for column in 0 100 320 500 639; do
+        is_wheel_colour "$(pixel "$column" 4)" || fail "top bar at column $column: $(pixel "$column" 4)"
+        is_wheel_colour "$(pixel "$column" 476)" || fail "bottom bar at column $column: $(pixel "$column" 476)"
+    done
+    # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
+    for row in 430 445 460; do
+        for column in 10 60 120; do
+            IFS=, read -r r g b <<<"$(pixel "$column" "$row")"
+            [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
+        done
+    done
+    # Rows 9-12 of the picture stay visible between the top bar and the first ghost row.
+    for row in 9 12; do
+        for column in 0 30 60; do
+            [ "$(pixel "$column" "$row")" = "$(picture_pixel "$assets/horse.bmp" "$column" "$row")" ] ||
+                fail "picture pixel ($column, $row) differs: $(pixel "$column" "$row")"
+        done
+    done
+}
+
+# Checks that a 640x480 Screen shown at `scale` in picture file `1` is made of scale x scale
+# blocks of one colour, but for a few rows torn by a frame in flight, and that the Screen the
+# blocks make is a frame of the demo.
+check_scaled_frame() {
+    local image=$1 scale=$2
+    local width=$((640 * scale)) height=$((480 * scale))
+    convert "$image" -sample 640x480! "$work/one.png"
+    convert "$work/one.png" -sample "${width}x${height}!" "$work/blocks.png"
+    local differing
+    differing=$(compare -metric AE "$image" "$work/blocks.png" null: 2>&1 || true)
+    [ "$differing" -le $((4 * width)) ] || fail "$differing pixels break the ${scale}x${scale} blocks"
+    picture_as_screenshot "$work/one.png"
+    check_frame_colours
+}
+
 audio_has_sound() {
     [ -s "$work/audio.raw" ] && [ -n "$(tr -d '\0' <"$work/audio.raw" | head -c 1)" ]
 }
@@ -162,24 +214,43 @@ picture)
     start_demo
     sleep 1
     screenshot
-    for column in 0 100 320 500 639; do
-        is_wheel_colour "$(pixel "$column" 4)" || fail "top bar at column $column: $(pixel "$column" 4)"
-        is_wheel_colour "$(pixel "$column" 476)" || fail "bottom bar at column $column: $(pixel "$column" 476)"
-    done
-    # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
-    for row in 430 445 460; do
-        for column in 10 60 120; do
-            IFS=, read -r r g b <<<"$(pixel "$column" "$row")"
-            [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
-        done
-    done
-    # Rows 9-12 of the picture stay visible between the top bar and the first ghost row.
-    for row in 9 12; do
-        for column in 0 30 60; do
-            [ "$(pixel "$column" "$row")" = "$(picture_pixel "$assets/horse.bmp" "$column" "$row")" ] ||
-                fail "picture pixel ($column, $row) differs: $(pixel "$column" "$row")"
-        done
-    done
+    check_frame_colours
+    ;;
+scale)
+    start_display 1920x1080
+    start_demo --scale=2
+    geometry=$(xwininfo -id "$window")
+    grep -q 'Width: 1280$' <<<"$geometry" && grep -q 'Height: 960$' <<<"$geometry" ||
+        fail "the client area is not 1280x960: $geometry"
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+    grep -q 'program specified minimum size: 1280 by 960' <<<"$hints" &&
+        grep -q 'program specified maximum size: 1280 by 960' <<<"$hints" ||
+        fail "the window can be resized: $hints"
+    sleep 1
+    import -window "$window" "$work/shot.png"
+    check_scaled_frame "$work/shot.png" 2
+    ;;
+fullscreen)
+    start_display 1920x1080
+    start_demo --fullscreen
+    sleep 1
+    import -window root "$work/shot.png"
+    # The Screen at scale 2 in (320, 60)-(1599, 1019), black all round it.
+    convert "$work/shot.png" -crop 1280x960+320+60 +repage "$work/screen.png"
+    check_scaled_frame "$work/screen.png" 2
+    border=$(convert "$work/shot.png" -fill black -draw 'rectangle 320,60 1599,1019' \
+        -format '%[fx:maxima]' info:)
+    [ "$border" = 0 ] || fail "the border round the Screen is not black"
+    wmctrl -i -c "$window"
+    focus "$window" || fail "the demo's window did not take the focus"
+    xdotool key --window "$window" alt+F4
+    sleep 1
+    demo_running || fail "a close request or Alt+F4 ended the demo in full screen"
+    xdotool keydown Escape
+    sleep 0.3
+    xdotool keyup Escape
+    wait_for_end 2 || fail "Escape held did not end the demo in full screen"
+    [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status"
     ;;
 close)
     start_display
@@ -219,14 +290,16 @@ sound)
     ;;
 no-music)
     start_display
-    start_demo Zu_lom.xm
+    missing=(Zu_lom.xm)
+    start_demo
     sleep 1.5
     demo_running || fail "the demo ended without its music"
     ! audio_has_sound || fail "sound was written without a music file"
     ;;
 no-picture)
     start_display
-    start_demo horse.bmp
+    missing=(horse.bmp)
+    start_demo
     sleep 1.5
     demo_running || fail "the demo ended without its picture"
     ;;
@@ -244,6 +317,26 @@ display-lost)
     kill "${pids[0]}"
     wait_for_end 5 || fail "the demo ran on after its display went away"
     [ "$demo_status" = 1 ] || fail "exit status $demo_status after the display went away, expected 1"
+    ;;
+window-destroyed)
+    start_display
+    start_demo
+    sleep 0.5
+    xdotool windowclose "$window"
+    wait_for_end 5 || fail "the demo ran on after its window was destroyed"
+    [ "$demo_status" = 1 ] || fail "exit status $demo_status after the window was destroyed, expected 1"
+    # SDL's disk audio driver announces itself; everything else is the demo's one line.
+    grep -v '^CRITICAL: ' "$work/stderr" >"$work/message" || true
+    [ "$(wc -l <"$work/message")" = 1 ] && grep -q '^scrolldemo: .*window' "$work/message" ||
+        fail "expected the demo's one line about its window: $(cat "$work/stderr")"
+    ;;
+opengl-unused)
+    # Xvfb's OpenGL is a software rasteriser: the window is drawn without loading any of it.
+    start_display
+    start_demo
+    sleep 1
+    ! grep -E 'libGLX|_dri\.so|libLLVM|libgallium' "/proc/$demo_pid/maps" >"$work/opengl" ||
+        fail "OpenGL was loaded: $(head -n 3 "$work/opengl")"
     ;;
 sigterm | sigint)
     start_display

@@ -2,11 +2,13 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <thread>
@@ -23,8 +25,8 @@ using Clock = std::chrono::steady_clock;
 
 // A window on SDL's dummy video driver: the whole presentation thread with no display, and
 // none of the GL libraries whose own leaks and threads the sanitizers would report.
-std::unique_ptr<Screen> open_test_window() {
-    OpenedScreen opened = open_screen_with_video_driver(640, 480, 32, "dummy");
+std::unique_ptr<Screen> open_test_window(const WindowOptions& options = {}) {
+    OpenedScreen opened = open_screen_with_video_driver(640, 480, 32, "dummy", options);
     EXPECT_NE(opened.screen, nullptr) << opened.error;
     return std::move(opened.screen);
 }
@@ -84,6 +86,196 @@ private:
     std::string name_;
     std::optional<std::string> old_value_;
 };
+
+// Every present of the window on SDL's dummy driver, which saves each as a BMP file in the
+// working directory; for the life of the object that is a new folder of its own.
+class SavedPresents {
+public:
+    SavedPresents()
+        : folder_(std::filesystem::temp_directory_path() /
+                  ("window_test_presents_" + std::to_string(getpid()))),
+          previous_folder_(std::filesystem::current_path()) {
+        std::filesystem::create_directories(folder_);
+        std::filesystem::current_path(folder_);
+    }
+    ~SavedPresents() {
+        std::filesystem::current_path(previous_folder_);
+        std::filesystem::remove_all(folder_);
+    }
+    SavedPresents(const SavedPresents&) = delete;
+    SavedPresents& operator=(const SavedPresents&) = delete;
+
+    int count() const {
+        return static_cast<int>(std::distance(std::filesystem::directory_iterator(folder_),
+                                              std::filesystem::directory_iterator()));
+    }
+
+    // Waits until there are more than `count` presents and none has come for 100 ms; returns
+    // how many there are then, or -1 after two seconds without more.
+    int wait_for_more_than(int count) const {
+        const Clock::time_point deadline = Clock::now() + 2s;
+        int seen = this->count();
+        while (seen <= count) {
+            if (Clock::now() > deadline) {
+                return -1;
+            }
+            std::this_thread::sleep_for(5ms);
+            seen = this->count();
+        }
+        for (;;) {
+            std::this_thread::sleep_for(100ms);
+            const int now = this->count();
+            if (now == seen) {
+                return seen;
+            }
+            seen = now;
+        }
+    }
+
+    // The newest present's pixels as 0x00RRGGBB, row after row, with its width; empty when it
+    // cannot be read.
+    std::vector<Colour> newest(int& width) const {
+        std::string newest_file;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) {
+            const std::string name = entry.path().filename().string();
+            // "SDL_window<id>-<frame, 8 digits>.bmp"
+            if (newest_file.empty() ||
+                name.substr(name.rfind('-')) > newest_file.substr(newest_file.rfind('-'))) {
+                newest_file = name;
+            }
+        }
+        std::vector<Colour> pixels;
+        SDL_Surface* loaded = SDL_LoadBMP((folder_ / newest_file).string().c_str());
+        if (loaded == nullptr) {
+            return pixels;
+        }
+        SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
+        SDL_FreeSurface(loaded);
+        if (converted == nullptr) {
+            return pixels;
+        }
+        width = converted->w;
+        for (int row = 0; row < converted->h; ++row) {
+            const auto* line = reinterpret_cast<const Colour*>(
+                static_cast<const unsigned char*>(converted->pixels) + row * converted->pitch);
+            for (int column = 0; column < converted->w; ++column) {
+                pixels.push_back(line[column] & 0x00FFFFFF);
+            }
+        }
+        SDL_FreeSurface(converted);
+        return pixels;
+    }
+
+private:
+    ScopedVariable save_presents_{"SDL_VIDEO_DUMMY_SAVE_FRAMES", "1"};
+    std::filesystem::path folder_;
+    std::filesystem::path previous_folder_;
+};
+
+void push_window_event(SDL_WindowEventID what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError();
+}
+
+TEST(Window, PresentsWhenRowsChangeOrTheWindowIsUncoveredOnly) {
+    const SavedPresents presents;
+    std::unique_ptr<Screen> screen = open_test_window();
+    ASSERT_NE(screen, nullptr);
+    int shown = presents.wait_for_more_than(0);
+    ASSERT_GT(shown, 0) << "the window opens shown";
+
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(presents.count(), shown) << "presented though nothing changed";
+
+    mark_a_row(*screen, 7, 0x00FF8000);
+    shown = presents.wait_for_more_than(shown);
+    ASSERT_GT(shown, 0) << "a changed row was not presented";
+    int width = 0;
+    EXPECT_EQ(presents.newest(width).at(7 * 640 + 3), 0x00FF8000u);
+
+    for (const SDL_WindowEventID what : {SDL_WINDOWEVENT_EXPOSED, SDL_WINDOWEVENT_SIZE_CHANGED}) {
+        push_window_event(what);
+        shown = presents.wait_for_more_than(shown);
+        EXPECT_GT(shown, 0) << "not shown again after window event " << what;
+    }
+}
+
+// Each Screen pixel a scale × scale block of exactly its colour, in the window or centred on
+// the dummy driver's 1024 × 768 desktop with black round it.
+TEST(Window, ShowsEachScreenPixelAsABlockOfItsScale) {
+    const struct {
+        const char* what;
+        WindowOptions options;
+        int width;  // of the window's client area
+        int scale;
+        int left;
+        int top;
+    } cases[] = {
+        {"one to one", {}, 640, 1, 0, 0},
+        {"scale 3", {.scale = 3}, 1920, 3, 0, 0},
+        {"full screen", {.fullscreen = true}, 1024, 1, 192, 144},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SavedPresents presents;
+        std::unique_ptr<Screen> screen = open_test_window(c.options);
+        ASSERT_NE(screen, nullptr);
+        int shown = presents.wait_for_more_than(0);
+        ASSERT_GT(shown, 0);
+        {
+            ScreenAccess access(*screen);
+            std::fill_n(access.row(478), 640, 0x00102030);
+            access.row(479)[0] = 0x00FFFFFF;
+            access.row(479)[1] = 0x0000FF00;
+            access.row(479)[639] = 0xFF0000FF;  // the top byte is no alpha
+            access.mark_rows(478, 2);
+        }
+        ASSERT_GT(presents.wait_for_more_than(shown), 0);
+        int width = 0;
+        const std::vector<Colour> pixels = presents.newest(width);
+        ASSERT_EQ(width, c.width);
+        ASSERT_EQ(static_cast<int>(pixels.size()) % width, 0);
+        const auto shown_at = [&](int column, int row) {
+            return pixels.at(static_cast<std::size_t>(row) * width + column);
+        };
+        const struct {
+            int column;
+            int row;
+            Colour colour;
+        } screen_pixels[] = {
+            {0, 478, 0x00102030}, {639, 478, 0x00102030},
+            {0, 479, 0x00FFFFFF}, {1, 479, 0x0000FF00},
+            {2, 479, 0},          {639, 479, 0x000000FF},
+        };
+        for (const auto& pixel : screen_pixels) {
+            for (int dy = 0; dy < c.scale; ++dy) {
+                for (int dx = 0; dx < c.scale; ++dx) {
+                    EXPECT_EQ(shown_at(c.left + pixel.column * c.scale + dx,
+                                       c.top + pixel.row * c.scale + dy),
+                              pixel.colour)
+                        << "Screen pixel (" << pixel.column << ", " << pixel.row << ") + (" << dx
+                        << ", " << dy << ")";
+                }
+            }
+        }
+        if (c.left > 0) {
+            EXPECT_EQ(shown_at(c.left - 1, c.top + 479), 0u) << "left border";
+            EXPECT_EQ(shown_at(c.left + 640, c.top + 479), 0u) << "right border";
+            EXPECT_EQ(shown_at(c.left, c.top + 480), 0u) << "bottom border";
+        }
+    }
+}
+
+TEST(Window, RefusesAScaleOutsideOneToEight) {
+    for (const int scale : {0, -1, 9, INT_MAX}) {
+        const OpenedScreen opened =
+            open_screen_with_video_driver(640, 480, 32, "dummy", {.scale = scale});
+        EXPECT_EQ(opened.screen, nullptr) << scale;
+        EXPECT_NE(opened.error.find(std::to_string(scale)), std::string::npos) << opened.error;
+    }
+}
 
 TEST(Window, OpensBlackAndShowsEveryMarkedRow) {
     std::unique_ptr<Screen> screen = open_test_window();
@@ -195,8 +387,8 @@ TEST(Window, WaitRetraceSleepsARefreshPeriodWhereTheBlankCannotBeSeen) {
     EXPECT_GE(Clock::now() - start, 5 * 16ms);
 }
 
-// The demo never closes its Screen, so the window must go as the program ends, before the
-// exit handlers of what was started earlier (such as the libraries under it) run.
+// A Screen left open as the program ends still has its window removed, before the exit
+// handlers of what was started earlier (such as the libraries under it) run.
 Screen* screen_left_open = nullptr;
 
 void expect_presentation_stopped() {
