@@ -206,8 +206,8 @@ void blend_block(const PixelBlock& block, int alpha) {
 
 namespace {
 
-// With the width known here, each row's copy is a few moves rather than a call. The Screen and
-// an Image never overlap, so memcpy serves.
+// With the width known here, each row's copy is a few moves rather than a call. Source and
+// target never overlap, so memcpy serves.
 template <int width>
 void copy_narrow_rows(const PixelBlock& block) {
     Colour* destination = block.destination;
@@ -246,32 +246,39 @@ void copy_block(const PixelBlock& block) {
 
 }  // namespace
 
-void put_image(Screen& screen, float x, float y, const Image& source, int x1, int y1, int x2,
-               int y2, PutMode mode, int alpha) {
+RowSpan put_image(PixelView target, float x, float y, ConstPixelView source, int x1, int y1, int x2,
+                  int y2, PutMode mode, int alpha) {
     if (source.width <= 0 || source.height <= 0) {
-        return;
+        return {};
     }
     x1 = std::clamp(x1, 0, source.width - 1);
     x2 = std::clamp(x2, 0, source.width - 1);
     y1 = std::clamp(y1, 0, source.height - 1);
     y2 = std::clamp(y2, 0, source.height - 1);
     if (x2 < x1 || y2 < y1) {
-        return;
+        return {};
     }
     const ClippedRect visible = clip_rect(round_coordinate(x), round_coordinate(y), x2 - x1 + 1,
-                                          y2 - y1 + 1, screen.width(), screen.height());
+                                          y2 - y1 + 1, target.width, target.height);
     if (visible.empty()) {
-        return;
+        return {};
     }
-    const Colour* from = source.row(y1 + visible.source_row) + x1 + visible.source_column;
-
-    ScreenAccess access(screen);
-    Colour* to = access.row(visible.row) + visible.column;
-    const PixelBlock block{to, access.width(), from, source.width, visible.width, visible.height};
+    const PixelBlock block{target.row(visible.row) + visible.column,
+                           target.stride,
+                           source.row(y1 + visible.source_row) + x1 + visible.source_column,
+                           source.stride,
+                           visible.width,
+                           visible.height};
     if (mode == PutMode::copy) {
         copy_block(block);
     } else {
         blend_block(block, std::clamp(alpha, 0, 255));
     }
-    access.mark_rows(visible.row, visible.height);
+    return {visible.row, visible.height};
+}
+
+void put_image(Screen& screen, float x, float y, const Image& source, int x1, int y1, int x2,
+               int y2, PutMode mode, int alpha) {
+    ScreenAccess access(screen);
+    access.mark_rows(put_image(access.view(), x, y, source.view(), x1, y1, x2, y2, mode, alpha));
 }
