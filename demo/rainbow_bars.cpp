@@ -1,5 +1,7 @@
 #include "demo/rainbow_bars.h"
 
+#include <array>
+
 #include "platform/draw.h"
 #include "platform/geometry.h"
 
@@ -25,15 +27,11 @@ constexpr float bottom_bar_last_row = 480.0f;  // below the Screen: the line sto
 
 }  // namespace
 
-Colour hue_wheel(std::int32_t& hue_position) {
-    if (hue_position >= wheel_positions) {
-        hue_position %= wheel_positions;
-    }
-    if (hue_position < 0) {
-        return make_colour(0, 0, 255);
-    }
-    const int offset = hue_position % ramp_length;
-    switch (hue_position / ramp_length) {
+namespace {
+
+Colour wheel_colour(int position) {
+    const int offset = position % ramp_length;
+    switch (position / ramp_length) {
         case 0:
             return make_colour(ramp_up(offset), 0, 255);
         case 1:
@@ -47,6 +45,30 @@ Colour hue_wheel(std::int32_t& hue_position) {
         default:
             return make_colour(0, ramp_down(offset), 255);
     }
+}
+
+// The wheel's colours, worked out once: the bars look up 1,282 of them in every frame.
+const std::array<Colour, wheel_positions>& wheel_colours() {
+    static const std::array<Colour, wheel_positions> colours = [] {
+        std::array<Colour, wheel_positions> made{};
+        for (int position = 0; position < wheel_positions; ++position) {
+            made[position] = wheel_colour(position);
+        }
+        return made;
+    }();
+    return colours;
+}
+
+}  // namespace
+
+Colour hue_wheel(std::int32_t& hue_position) {
+    if (hue_position >= wheel_positions) {
+        hue_position %= wheel_positions;
+    }
+    if (hue_position < 0) {
+        return make_colour(0, 0, 255);
+    }
+    return wheel_colours()[hue_position];
 }
 
 void draw_rainbow_bars(Screen& screen, FrameState& state) {
