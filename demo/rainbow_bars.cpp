@@ -18,13 +18,6 @@ int ramp_down(int offset) {
     return round_half_even(255.0 - offset / 128.0 * 255.0);
 }
 
-// The last column, 640, lies right of the Screen and draws nothing.
-constexpr int last_bar_column = 640;
-constexpr float top_bar_first_row = 0.0f;
-constexpr float top_bar_last_row = 8.0f;
-constexpr float bottom_bar_first_row = 472.0f;
-constexpr float bottom_bar_last_row = 480.0f;  // below the Screen: the line stops at row 479
-
 }  // namespace
 
 namespace {
@@ -77,10 +70,12 @@ void draw_rainbow_bars(Screen& screen, FrameState& state) {
 
         state.hueCursor += 1;
         const Colour top = hue_wheel(state.hueCursor);
-        draw_line(screen, x, top_bar_first_row, x, top_bar_last_row, top);
+        draw_line(screen, x, static_cast<float>(top_bar_first_row), x,
+                  static_cast<float>(top_bar_last_row), top);
 
         std::int32_t mirrored_position = state.hueBase + last_bar_column - column;
         const Colour bottom = hue_wheel(mirrored_position);
-        draw_line(screen, x, bottom_bar_first_row, x, bottom_bar_last_row, bottom);
+        draw_line(screen, x, static_cast<float>(bottom_bar_first_row), x,
+                  static_cast<float>(bottom_bar_last_row), bottom);
     }
 }
