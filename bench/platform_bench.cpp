@@ -83,6 +83,9 @@ void BM_blend_block_3x17_sse2(benchmark::State& state) {
     blend_3x17(state, &blend_block_sse2);
 }
 #endif
+void BM_blend_three_of_four_3x17(benchmark::State& state) {
+    blend_3x17(state, &blend_three_of_four);
+}
 
 // The demo's frames from frame 400 on, through one sway of the wave (628 frames), where both
 // texts are in view; the state runs on, and starts over after the sway.
@@ -174,6 +177,7 @@ BENCHMARK(BM_blend_block_3x17_portable);
 #if defined(__SSE2__)
 BENCHMARK(BM_blend_block_3x17_sse2);
 #endif
+BENCHMARK(BM_blend_three_of_four_3x17);
 BENCHMARK(BM_make_and_free_text_strips)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_tangent_columns)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_draw_rainbow_bars)->Unit(benchmark::kMicrosecond);

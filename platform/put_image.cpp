@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(KURVOLINO_AVX2_KERNELS)
+#include <immintrin.h>
+#endif
 
 void blend_block_portable(const PixelBlock& block, int alpha) {
     Colour* destination = block.destination;
@@ -196,9 +199,120 @@ void blend_block(const PixelBlock& block, int alpha) {
     blend_block_sse2(block, alpha);
 }
 
+namespace {
+
+// The weights for pixels 0 and 1, and for pixels 2 and 3 of four, where the fourth pixel's lanes
+// keep the destination whole: weight 256 on it, top byte included, and 0 on the source.
+// 255 · 256 still fits sixteen bits.
+struct ThreeOfFourWeights {
+    LaneWeights first_two;
+    LaneWeights last_two;
+};
+
+ThreeOfFourWeights three_of_four_weights(int alpha) {
+    const LaneWeights three = lane_weights(alpha);
+    return {three,
+            {_mm_unpacklo_epi64(three.destination, _mm_set1_epi16(256)),
+             _mm_unpacklo_epi64(three.source, _mm_setzero_si128())}};
+}
+
+inline void blend_row_of_four(Colour* destination, const Colour* source,
+                              const ThreeOfFourWeights& weights) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i first_two =
+        blend_lanes(_mm_unpacklo_epi8(to, zero), _mm_unpacklo_epi8(from, zero), weights.first_two);
+    const __m128i second_two =
+        blend_lanes(_mm_unpackhi_epi8(to, zero), _mm_unpackhi_epi8(from, zero), weights.last_two);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination),
+                     _mm_packus_epi16(first_two, second_two));
+}
+
+}  // namespace
+
+void blend_three_of_four_sse2(const PixelBlock& block, int alpha) {
+    const ThreeOfFourWeights weights = three_of_four_weights(alpha);
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    for (int k = 0; k < block.height; ++k) {
+        blend_row_of_four(destination, source, weights);
+        destination += block.destination_stride;
+        source += block.source_stride;
+    }
+}
+
+#if defined(KURVOLINO_AVX2_KERNELS)
+
+namespace {
+
+// Four pixels of two rows, one row in each 128-bit half.
+[[gnu::target("avx2")]] inline __m256i load_two_rows(const Colour* row, std::ptrdiff_t stride) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + stride)), 1);
+}
+
+}  // namespace
+
+// Two rows at a time, one in each 128-bit half of the AVX2 registers, where unpacking and
+// packing work half by half.
+[[gnu::target("avx2")]] void blend_three_of_four_avx2(const PixelBlock& block, int alpha) {
+    const ThreeOfFourWeights weights = three_of_four_weights(alpha);
+    const __m256i first_destination = _mm256_broadcastsi128_si256(weights.first_two.destination);
+    const __m256i first_source = _mm256_broadcastsi128_si256(weights.first_two.source);
+    const __m256i last_destination = _mm256_broadcastsi128_si256(weights.last_two.destination);
+    const __m256i last_source = _mm256_broadcastsi128_si256(weights.last_two.source);
+    const __m256i zero = _mm256_setzero_si256();
+    const std::ptrdiff_t destination_stride = block.destination_stride;
+    const std::ptrdiff_t source_stride = block.source_stride;
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    const int height = block.height;  // stores through Colour* could otherwise change it
+    int k = 0;
+    for (; k + 2 <= height; k += 2) {
+        const __m256i to = load_two_rows(destination, destination_stride);
+        const __m256i from = load_two_rows(source, source_stride);
+        const __m256i first_two = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(to, zero), first_destination),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(from, zero), first_source)),
+            8);
+        const __m256i last_two = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(to, zero), last_destination),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(from, zero), last_source)),
+            8);
+        const __m256i blended = _mm256_packus_epi16(first_two, last_two);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm256_castsi256_si128(blended));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + destination_stride),
+                         _mm256_extracti128_si256(blended, 1));
+        destination += 2 * destination_stride;
+        source += 2 * source_stride;
+    }
+    // Inline rather than a call into SSE2 code, which would run with the upper halves in use.
+    if (k < height) {
+        blend_row_of_four(destination, source, weights);
+    }
+}
+
+#endif
+
+void blend_three_of_four(const PixelBlock& block, int alpha) {
+#if defined(KURVOLINO_AVX2_KERNELS)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (has_avx2) {
+        return blend_three_of_four_avx2(block, alpha);
+    }
+#endif
+    blend_three_of_four_sse2(block, alpha);
+}
+
 #else
 
 void blend_block(const PixelBlock& block, int alpha) {
+    blend_block_portable(block, alpha);
+}
+
+void blend_three_of_four(const PixelBlock& block, int alpha) {
     blend_block_portable(block, alpha);
 }
 
@@ -270,8 +384,14 @@ void copy_block(const PixelBlock& block) {
                            source.stride,
                            visible.width,
                            visible.height};
+    // The demo's stamps are three wide with a fourth pixel to their right, except at the right
+    // edge of the Screen or the source.
+    const bool fourth_pixel_follows =
+        visible.column + 4 <= target.width && x1 + visible.source_column + 4 <= source.width;
     if (mode == PutMode::copy) {
         copy_block(block);
+    } else if (visible.width == 3 && fourth_pixel_follows) {
+        blend_three_of_four(block, std::clamp(alpha, 0, 255));
     } else {
         blend_block(block, std::clamp(alpha, 0, 255));
     }
