@@ -16,7 +16,9 @@ constexpr std::size_t kept_buffers = 2;
 constexpr std::size_t largest_kept_pixels = 640 * 480;
 
 struct SpareBuffers {
-    std::mutex lock;  // tests make Images on several threads
+    SpareBuffers() { buffers.reserve(kept_buffers); }  // so that keeping one never allocates
+
+    std::mutex lock;  // Images may be made and freed on any thread
     std::vector<std::vector<Colour>> buffers;
 };
 
