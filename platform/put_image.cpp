@@ -343,7 +343,8 @@ void copy_wide_rows(const PixelBlock& block) {
     }
 }
 
-void copy_block(const PixelBlock& block) {
+// Inlined into put_image, as the call was a fifth of a greeting stamp's cost.
+[[gnu::always_inline]] inline void copy_block(const PixelBlock& block) {
     switch (block.width) {
         case 1:
             return copy_narrow_rows<1>(block);
