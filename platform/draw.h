@@ -27,7 +27,8 @@ RowSpan draw_text(PixelView target, float x, float y, std::string_view text, Col
 // source, onto the target with its top-left at (x, y). `copy` writes every pixel unchanged;
 // `blend` moves each channel d towards the source s by floor((s − d) · (alpha + 1) / 256),
 // leaving the top byte 0 (see platform/blend.h); alpha beyond 0..255 counts as the nearer end.
-// Source and target do not overlap.
+// Source and target do not overlap. A blend three pixels wide may write the pixel right of
+// each row back unchanged, where the target's row has one.
 RowSpan put_image(PixelView target, float x, float y, ConstPixelView source, int x1, int y1, int x2,
                   int y2, PutMode mode, int alpha = 0);
 
