@@ -1,23 +1,29 @@
-// The demo's own work per frame, and the headless frame renderer's speed.
+// The demo's own work per frame, and the headless frame renderer's speed against the tests'
+// straightforward model of the same run.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
 #include <cstdint>
 
+#include "demo/backdrop.h"
 #include "demo/frame_state.h"
+#include "demo/headless_host.h"
 #include "demo/rainbow_bars.h"
 #include "demo/run_demo.h"
 #include "demo/text_strips.h"
 #include "platform/screen.h"
+#include "tests/support/frame_work.h"
 
 namespace {
+
+constexpr std::int64_t run_frames = 2000;
 
 // One frame's work without the retrace wait: the columns, the bars, freeing the strips and the
 // key test, then the next frame's strips and state step. The state runs on from frame to
 // frame, so the texts move through their strips as in the demo.
 void BM_DemoFrameWork(benchmark::State& bench) {
-    const auto screen = open_headless_screen(640, 480);
+    const auto screen = open_headless_screen(demo_screen_width, demo_screen_height);
     FrameState state;
     TextStrips strips = make_text_strips(state);
     step_frame_state(state);
@@ -38,21 +44,32 @@ void BM_DemoFrameWork(benchmark::State& bench) {
 }
 BENCHMARK(BM_DemoFrameWork)->Unit(benchmark::kMicrosecond);
 
+void count_frames(benchmark::State& bench) {
+    bench.counters["frames_per_second"] = benchmark::Counter(
+        static_cast<double>(bench.iterations() * run_frames), benchmark::Counter::kIsRate);
+}
+
 // The frame renderer's run without saving: backdrop and 2,000 frames on a headless Screen.
 void BM_HeadlessRun2000Frames(benchmark::State& bench) {
-    constexpr std::int64_t frames = 2000;
-    DemoHost host;
-    host.open_screen = [] { return OpenedScreen{open_headless_screen(640, 480), {}}; };
-    host.play_sound = false;
-    host.seed = 1;
-    host.after_drawing = [](std::int64_t frame, Screen&) { return frame < frames; };
+    const DemoHost host =
+        headless_demo_host(1, [](std::int64_t frame, Screen&) { return frame < run_frames; });
     for (auto _ : bench) {
         run_demo(host);
     }
-    bench.counters["frames_per_second"] = benchmark::Counter(
-        static_cast<double>(bench.iterations() * frames), benchmark::Counter::kIsRate);
+    count_frames(bench);
 }
 BENCHMARK(BM_HeadlessRun2000Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same run by the tests' oracle: every pixel checked on its own, every height its tangent.
+void BM_ReferenceRun2000Frames(benchmark::State& bench) {
+    for (auto _ : bench) {
+        const auto screen = open_headless_screen(demo_screen_width, demo_screen_height);
+        frame_work::reference_run(*screen, 1, picture_file_name,
+                                  [](std::int64_t frame, Screen&) { return frame < run_frames; });
+    }
+    count_frames(bench);
+}
+BENCHMARK(BM_ReferenceRun2000Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

@@ -1,14 +1,16 @@
 // The platform's hot path against the straightforward versions in tests/support, in one run:
-// one 3 × 17 put_image (the demo's stamp) in each mode, the blend kernels alone, and a whole
-// frame's worth of the demo's platform work.
+// one 3 × 17 put_image (the demo's stamp) in each mode, the blend kernels alone, the demo's own
+// drawing functions one by one, and a whole frame of the demo against the oracle's model of it.
 
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <memory>
 #include <random>
 #include <vector>
 
+#include "demo/frame_state.h"
+#include "demo/rainbow_bars.h"
+#include "demo/text_strips.h"
 #include "platform/blend.h"
 #include "platform/draw.h"
 #include "platform/image.h"
@@ -22,7 +24,7 @@ namespace {
 using PutImage = void (*)(Screen&, float, float, const Image&, int, int, int, int, PutMode, int);
 
 std::unique_ptr<Image> noisy_strip() {
-    auto strip = image_create(frame_work::strip_width, frame_work::strip_height, 0);
+    auto strip = image_create(strip_width, strip_height, 0);
     std::mt19937 generator(5);
     for (Colour& pixel : strip->pixels) {
         pixel = static_cast<Colour>(generator()) & 0x00FFFFFF;
@@ -81,37 +83,88 @@ void BM_blend_block_3x17_sse2(benchmark::State& state) {
     blend_3x17(state, &blend_block_sse2);
 }
 #endif
+void BM_blend_three_of_four_3x17(benchmark::State& state) {
+    blend_3x17(state, &blend_three_of_four);
+}
 
-// One frame an iteration, through one sway of the wave from frame 400 on, where both texts are
-// in view. The stamps' heights are the demo's but worked out beforehand: tan is the demo's
-// work, not the platform's.
-void frames(benchmark::State& state, const frame_work::DrawingOperations& operations) {
-    constexpr int first_frame = 400;
-    constexpr int frame_count = 628;
-    const std::vector<frame_work::FrameInputs> inputs =
-        frame_work::demo_frames(first_frame, frame_count);
-    std::vector<frame_work::StampHeights> heights_by_wave;
-    for (int wave = -10; wave <= 10; ++wave) {
-        heights_by_wave.push_back(frame_work::stamp_heights(wave));
+// The demo's frames from frame 400 on, through one sway of the wave (628 frames), where both
+// texts are in view; the state runs on, and starts over after the sway.
+constexpr int first_frame = 400;
+constexpr int sway_frames = 628;
+
+struct SwayingState {
+    FrameState start = frame_work::state_before_frame(first_frame);
+    FrameState now = start;
+    int frames_done = 0;
+
+    void next() {
+        if (++frames_done == sway_frames) {
+            now = start;
+            frames_done = 0;
+        }
     }
+};
+
+std::unique_ptr<Screen> noisy_screen() {
     auto screen = open_headless_screen(640, 480);
     std::mt19937 noise(11);
     fill_with_noise(*screen, noise);
-    std::size_t frame = 0;
+    return screen;
+}
+
+void BM_make_and_free_text_strips(benchmark::State& state) {
+    SwayingState frames;
     for (auto _ : state) {
-        const frame_work::FrameInputs& now = inputs[frame];
-        frame_work::run_frame(*screen, now,
-                              heights_by_wave[static_cast<std::size_t>(now.wave + 10)], operations);
-        frame = frame + 1 < inputs.size() ? frame + 1 : 0;
+        TextStrips strips = make_text_strips(frames.now);
+        benchmark::DoNotOptimize(strips.bits->pixels.data());
+        free_text_strips(strips);
+        step_frame_state(frames.now);
+        frames.next();
+    }
+}
+
+void BM_draw_tangent_columns(benchmark::State& state) {
+    const auto screen = noisy_screen();
+    SwayingState frames;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TextStrips strips = make_text_strips(frames.now);
+        step_frame_state(frames.now);
+        state.ResumeTiming();
+        draw_tangent_columns(*screen, strips, frames.now);
+        state.PauseTiming();
+        free_text_strips(strips);
+        frames.next();
+        state.ResumeTiming();
+    }
+}
+
+void BM_draw_rainbow_bars(benchmark::State& state) {
+    const auto screen = noisy_screen();
+    SwayingState frames;
+    for (auto _ : state) {
+        step_frame_state(frames.now);
+        draw_rainbow_bars(*screen, frames.now);
+        frames.next();
+    }
+}
+
+// A whole frame an iteration: the demo's own, and the oracle's model of it.
+void frames(benchmark::State& state, void (*frame)(Screen&, FrameState&)) {
+    const auto screen = noisy_screen();
+    SwayingState frames;
+    for (auto _ : state) {
+        frame(*screen, frames.now);
+        frames.next();
     }
     state.SetItemsProcessed(state.iterations());
 }
 
 void BM_frame(benchmark::State& state) {
-    frames(state, frame_work::platform_operations);
+    frames(state, &frame_work::demo_frame);
 }
 void BM_frame_reference(benchmark::State& state) {
-    frames(state, frame_work::reference_operations);
+    frames(state, &frame_work::reference_frame);
 }
 
 }  // namespace
@@ -124,6 +177,10 @@ BENCHMARK(BM_blend_block_3x17_portable);
 #if defined(__SSE2__)
 BENCHMARK(BM_blend_block_3x17_sse2);
 #endif
+BENCHMARK(BM_blend_three_of_four_3x17);
+BENCHMARK(BM_make_and_free_text_strips)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_tangent_columns)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_rainbow_bars)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_frame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_frame_reference)->Unit(benchmark::kMicrosecond);
 

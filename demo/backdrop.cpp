@@ -6,14 +6,6 @@
 #include "platform/geometry.h"
 #include "platform/random.h"
 
-namespace {
-
-constexpr int last_noise_column = 640;
-constexpr int first_noise_row = 9;
-constexpr int last_noise_row = 462;
-
-}  // namespace
-
 void draw_noise_field(Screen& screen) {
     for (int column = 0; column <= last_noise_column; ++column) {
         for (int row = first_noise_row; row <= last_noise_row; ++row) {

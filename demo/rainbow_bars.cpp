@@ -1,5 +1,7 @@
 #include "demo/rainbow_bars.h"
 
+#include <array>
+
 #include "platform/draw.h"
 #include "platform/geometry.h"
 
@@ -16,24 +18,13 @@ int ramp_down(int offset) {
     return round_half_even(255.0 - offset / 128.0 * 255.0);
 }
 
-// The last column, 640, lies right of the Screen and draws nothing.
-constexpr int last_bar_column = 640;
-constexpr float top_bar_first_row = 0.0f;
-constexpr float top_bar_last_row = 8.0f;
-constexpr float bottom_bar_first_row = 472.0f;
-constexpr float bottom_bar_last_row = 480.0f;  // below the Screen: the line stops at row 479
-
 }  // namespace
 
-Colour hue_wheel(std::int32_t& hue_position) {
-    if (hue_position >= wheel_positions) {
-        hue_position %= wheel_positions;
-    }
-    if (hue_position < 0) {
-        return make_colour(0, 0, 255);
-    }
-    const int offset = hue_position % ramp_length;
-    switch (hue_position / ramp_length) {
+namespace {
+
+Colour wheel_colour(int position) {
+    const int offset = position % ramp_length;
+    switch (position / ramp_length) {
         case 0:
             return make_colour(ramp_up(offset), 0, 255);
         case 1:
@@ -49,16 +40,42 @@ Colour hue_wheel(std::int32_t& hue_position) {
     }
 }
 
+// The wheel's colours, worked out once: the bars look up 1,282 of them in every frame.
+const std::array<Colour, wheel_positions>& wheel_colours() {
+    static const std::array<Colour, wheel_positions> colours = [] {
+        std::array<Colour, wheel_positions> made{};
+        for (int position = 0; position < wheel_positions; ++position) {
+            made[position] = wheel_colour(position);
+        }
+        return made;
+    }();
+    return colours;
+}
+
+}  // namespace
+
+Colour hue_wheel(std::int32_t& hue_position) {
+    if (hue_position >= wheel_positions) {
+        hue_position %= wheel_positions;
+    }
+    if (hue_position < 0) {
+        return make_colour(0, 0, 255);
+    }
+    return wheel_colours()[hue_position];
+}
+
 void draw_rainbow_bars(Screen& screen, FrameState& state) {
     for (int column = 0; column <= last_bar_column; ++column) {
         const auto x = static_cast<float>(column);
 
         state.hueCursor += 1;
         const Colour top = hue_wheel(state.hueCursor);
-        draw_line(screen, x, top_bar_first_row, x, top_bar_last_row, top);
+        draw_line(screen, x, static_cast<float>(top_bar_first_row), x,
+                  static_cast<float>(top_bar_last_row), top);
 
         std::int32_t mirrored_position = state.hueBase + last_bar_column - column;
         const Colour bottom = hue_wheel(mirrored_position);
-        draw_line(screen, x, bottom_bar_first_row, x, bottom_bar_last_row, bottom);
+        draw_line(screen, x, static_cast<float>(bottom_bar_first_row), x,
+                  static_cast<float>(bottom_bar_last_row), bottom);
     }
 }

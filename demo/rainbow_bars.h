@@ -6,6 +6,15 @@
 #include "platform/colour.h"
 #include "platform/screen.h"
 
+// The bars' lines: columns 0..last_bar_column (the last lies right of the Screen and draws
+// nothing), the top bar from its first row to its last, the bottom bar likewise (its last row
+// lies below the Screen, so the line stops at row 479).
+inline constexpr int last_bar_column = 640;
+inline constexpr int top_bar_first_row = 0;
+inline constexpr int top_bar_last_row = 8;
+inline constexpr int bottom_bar_first_row = 472;
+inline constexpr int bottom_bar_last_row = 480;
+
 // The colour wheel: 768 positions in six ramps of 128, blue → magenta → red → yellow → green →
 // cyan → blue. A position of 768 or more is first reduced modulo 768 in the caller's variable;
 // a negative one is left as it is and gives blue.

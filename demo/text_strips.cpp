@@ -1,6 +1,8 @@
 #include "demo/text_strips.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "platform/colour.h"
 #include "platform/draw.h"
@@ -18,23 +20,62 @@ const std::string_view digit_text =
 
 namespace {
 
-constexpr int strip_width = 640;
-constexpr int strip_height = 64;
-constexpr int digits_offset = 600;  // the digits are drawn this far right of bitX
-
-constexpr int last_pass_column = 640;
-constexpr int pass_step = 2;
-constexpr int slice_last_column = 2;  // a slice is source columns r .. r + 2
-constexpr int slice_last_row = 16;    // and rows 0 .. 16: its last row is always black
-constexpr int ghost_rows = 22;
-constexpr int ghost_alpha = 10;
-constexpr int main_band_alpha = 75;
-
 // Strip column `column` lands on Screen column `column`: a slice only ever moves up or down.
-void stamp_slice(Screen& screen, int column, double y, const Image& strip, PutMode mode,
-                 int alpha) {
-    put_image(screen, static_cast<float>(column), static_cast<float>(y), strip, column, 0,
-              column + slice_last_column, slice_last_row, mode, alpha);
+void stamp_slice(Screen& screen, int column, float y, const Image& strip, PutMode mode, int alpha) {
+    put_image(screen, static_cast<float>(column), y, strip, column, 0, column + slice_last_column,
+              slice_last_row, mode, alpha);
+}
+
+// Every stamp's height for one wave, as handed to put_image. They depend on nothing but the
+// wave, the ghost row and the column, so each wave's 7,062 tangents are worked out once rather
+// than in every frame; the drawing itself still happens afresh in every frame.
+struct StampHeights {
+    std::array<std::array<float, ghost_rows>, pass_count> ghost{};
+    std::array<float, pass_count> greeting{};
+    float band = 0.0f;
+};
+
+StampHeights stamp_heights(int wave) {
+    StampHeights heights;
+    for (int pass = 0; pass < pass_count; ++pass) {
+        const int column = pass * pass_step;
+        for (int ghost_row = 1; ghost_row <= ghost_rows; ++ghost_row) {
+            heights.ghost[pass][ghost_row - 1] =
+                static_cast<float>(ghost_row_y(column, ghost_row, wave));
+        }
+        heights.greeting[pass] = static_cast<float>(greeting_y(column));
+    }
+    heights.band = static_cast<float>(main_band_y(wave));
+    return heights;
+}
+
+// The heights of every wave the frame state can reach, made on first use; 0.6 MiB.
+const std::vector<StampHeights>& heights_of_every_wave() {
+    static const std::vector<StampHeights> tables = [] {
+        std::vector<StampHeights> made;
+        for (int wave = lowest_wave; wave <= highest_wave; ++wave) {
+            made.push_back(stamp_heights(wave));
+        }
+        return made;
+    }();
+    return tables;
+}
+
+void stamp_columns(Screen& screen, const TextStrips& strips, const StampHeights& heights) {
+    for (int pass = 0; pass < pass_count; ++pass) {
+        const int column = pass * pass_step;
+        if (strips.bits) {
+            for (const float y : heights.ghost[pass]) {
+                stamp_slice(screen, column, y, *strips.bits, PutMode::blend, ghost_alpha);
+            }
+            stamp_slice(screen, column, heights.band, *strips.bits, PutMode::blend,
+                        main_band_alpha);
+        }
+        // Last in the pass and opaque, so the greeting lies on top and its band wipes trails.
+        if (strips.greeting) {
+            stamp_slice(screen, column, heights.greeting[pass], *strips.greeting, PutMode::copy, 0);
+        }
+    }
 }
 
 }  // namespace
@@ -73,19 +114,10 @@ double greeting_y(int column) {
 }
 
 void draw_tangent_columns(Screen& screen, const TextStrips& strips, const FrameState& state) {
-    for (int column = 0; column <= last_pass_column; column += pass_step) {
-        if (strips.bits) {
-            for (int ghost_row = 1; ghost_row <= ghost_rows; ++ghost_row) {
-                stamp_slice(screen, column, ghost_row_y(column, ghost_row, state.wave),
-                            *strips.bits, PutMode::blend, ghost_alpha);
-            }
-            stamp_slice(screen, column, main_band_y(state.wave), *strips.bits, PutMode::blend,
-                        main_band_alpha);
-        }
-        // Last in the pass and opaque, so the greeting lies on top and its band wipes trails.
-        if (strips.greeting) {
-            stamp_slice(screen, column, greeting_y(column), *strips.greeting, PutMode::copy, 0);
-        }
+    if (state.wave >= lowest_wave && state.wave <= highest_wave) {
+        stamp_columns(screen, strips, heights_of_every_wave()[state.wave - lowest_wave]);
+    } else {
+        stamp_columns(screen, strips, stamp_heights(state.wave));
     }
 }
 

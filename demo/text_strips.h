@@ -13,6 +13,23 @@
 extern const std::string_view scroll_text;  // the greeting, in grey
 extern const std::string_view digit_text;   // 327 binary digits, in green
 
+inline constexpr int strip_width = 640;
+inline constexpr int strip_height = 64;
+inline constexpr int digits_offset = 600;  // the digits are drawn this far right of bitX
+
+// The column pass: slices of source columns r .. r + 2 and rows 0 .. 16 (the last row is always
+// black) for r = 0, 2, …, 640, each stamped at 22 ghost rows, the main band and the greeting.
+inline constexpr int last_pass_column = 640;
+inline constexpr int pass_step = 2;
+inline constexpr int pass_count = last_pass_column / pass_step + 1;
+inline constexpr int slice_last_column = 2;
+inline constexpr int slice_last_row = 16;
+inline constexpr int ghost_rows = 22;
+inline constexpr int ghost_alpha = 10;
+inline constexpr int main_band_alpha = 75;
+inline constexpr int lowest_wave = -10;  // the range of FrameState::wave
+inline constexpr int highest_wave = 10;
+
 // One frame's strips. Either may be null when no Image could be had; that strip's text and
 // stamps are then skipped for the frame.
 struct TextStrips {

@@ -42,3 +42,19 @@ void blend_block_sse2(const PixelBlock& block, int alpha);
 
 // The fastest of the above on this processor.
 void blend_block(const PixelBlock& block, int alpha);
+
+// The same for a block three pixels wide whose destination and source rows each have a fourth
+// pixel to their right: each row is read and written as four pixels, the fourth written back
+// unchanged, top byte included. The demo's stamps are such blocks. The fastest of the versions
+// below on this processor.
+void blend_three_of_four(const PixelBlock& block, int alpha);
+
+#if defined(__SSE2__)
+// One row at a time in SSE2's sixteen-bit lanes.
+void blend_three_of_four_sse2(const PixelBlock& block, int alpha);
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KURVOLINO_AVX2_KERNELS 1
+// Two rows at a time in AVX2's; only for a processor that has AVX2.
+void blend_three_of_four_avx2(const PixelBlock& block, int alpha);
+#endif
+#endif

@@ -14,27 +14,29 @@ int pull_in(int coordinate, int size) {
 }
 
 // A horizontal or vertical segment is a rectangle one pixel wide or high.
-void draw_straight(Screen& screen, int column1, int row1, int column2, int row2, Colour colour) {
-    const int left = pull_in(std::min(column1, column2), screen.width());
-    const int right = pull_in(std::max(column1, column2), screen.width());
-    const int top = pull_in(std::min(row1, row2), screen.height());
-    const int bottom = pull_in(std::max(row1, row2), screen.height());
+RowSpan draw_straight(PixelView target, int column1, int row1, int column2, int row2,
+                      Colour colour) {
+    const int left = pull_in(std::min(column1, column2), target.width);
+    const int right = pull_in(std::max(column1, column2), target.width);
+    const int top = pull_in(std::min(row1, row2), target.height);
+    const int bottom = pull_in(std::max(row1, row2), target.height);
     const ClippedRect span =
-        clip_rect(left, top, right - left + 1, bottom - top + 1, screen.width(), screen.height());
+        clip_rect(left, top, right - left + 1, bottom - top + 1, target.width, target.height);
     if (span.empty()) {
-        return;
+        return {};
     }
-    ScreenAccess access(screen);
     for (int k = 0; k < span.height; ++k) {
-        std::fill_n(access.row(span.row + k) + span.column, span.width, colour);
+        std::fill_n(target.row(span.row + k) + span.column, span.width, colour);
     }
-    access.mark_rows(span.row, span.height);
+    return {span.row, span.height};
 }
 
 // Any other segment: step along its longer axis, and take the nearest pixel of the shorter axis
 // (halves away from the first end). Only the steps whose longer-axis coordinate lies on the
-// Screen are walked, so ends far outside cost nothing; each pixel is then clipped on its own.
-void draw_slanted(Screen& screen, int column1, int row1, int column2, int row2, Colour colour) {
+// target are walked, so ends far outside cost nothing; each pixel is then clipped on its own.
+// The rows of the pixels drawn follow each other, since a row moves by at most one per step.
+RowSpan draw_slanted(PixelView target, int column1, int row1, int column2, int row2,
+                     Colour colour) {
     const std::int64_t column_distance = std::abs(std::int64_t{column2} - column1);
     const std::int64_t row_distance = std::abs(std::int64_t{row2} - row1);
     const bool along_columns = column_distance >= row_distance;
@@ -44,7 +46,7 @@ void draw_slanted(Screen& screen, int column1, int row1, int column2, int row2, 
     const int minor_step = (along_columns ? row2 > row1 : column2 > column1) ? 1 : -1;
     const std::int64_t major_length = along_columns ? column_distance : row_distance;
     const std::int64_t minor_length = along_columns ? row_distance : column_distance;
-    const std::int64_t major_size = along_columns ? screen.width() : screen.height();
+    const std::int64_t major_size = along_columns ? target.width : target.height;
 
     // Steps i with major_start + major_step · i in 0 .. major_size − 1.
     const std::int64_t first_on = major_step > 0 ? -major_start : major_start - (major_size - 1);
@@ -52,10 +54,11 @@ void draw_slanted(Screen& screen, int column1, int row1, int column2, int row2, 
     const std::int64_t first = std::max<std::int64_t>(first_on, 0);
     const std::int64_t last = std::min(last_on, major_length);
     if (first > last) {
-        return;
+        return {};
     }
 
-    ScreenAccess access(screen);
+    int top_drawn = target.height;
+    int bottom_drawn = -1;
     for (std::int64_t i = first; i <= last; ++i) {
         // Unsigned: 2 · i · minor_length reaches 2^63 for ends 2^31 apart.
         const auto numerator =
@@ -67,36 +70,49 @@ void draw_slanted(Screen& screen, int column1, int row1, int column2, int row2, 
         const auto minor = static_cast<int>(minor_start + minor_step * minor_offset);
         const int column = along_columns ? major : minor;
         const int row = along_columns ? minor : major;
-        const ClippedRect pixel = clip_rect(column, row, 1, 1, access.width(), access.height());
+        const ClippedRect pixel = clip_rect(column, row, 1, 1, target.width, target.height);
         if (pixel.empty()) {
             continue;
         }
-        access.row(row)[column] = colour;
-        access.mark_rows(row, 1);
+        target.row(row)[column] = colour;
+        top_drawn = std::min(top_drawn, row);
+        bottom_drawn = std::max(bottom_drawn, row);
     }
+    if (bottom_drawn < top_drawn) {
+        return {};
+    }
+    return {top_drawn, bottom_drawn - top_drawn + 1};
 }
 
 }  // namespace
 
-void draw_line(Screen& screen, float x1, float y1, float x2, float y2, Colour colour) {
+RowSpan draw_line(PixelView target, float x1, float y1, float x2, float y2, Colour colour) {
     const int column1 = round_coordinate(x1);
     const int row1 = round_coordinate(y1);
     const int column2 = round_coordinate(x2);
     const int row2 = round_coordinate(y2);
     if (column1 == column2 || row1 == row2) {
-        draw_straight(screen, column1, row1, column2, row2, colour);
-    } else {
-        draw_slanted(screen, column1, row1, column2, row2, colour);
+        return draw_straight(target, column1, row1, column2, row2, colour);
     }
+    return draw_slanted(target, column1, row1, column2, row2, colour);
+}
+
+RowSpan set_pixel(PixelView target, float x, float y, Colour colour) {
+    const ClippedRect point =
+        clip_rect(round_coordinate(x), round_coordinate(y), 1, 1, target.width, target.height);
+    if (point.empty()) {
+        return {};
+    }
+    target.row(point.row)[point.column] = colour;
+    return {point.row, 1};
+}
+
+void draw_line(Screen& screen, float x1, float y1, float x2, float y2, Colour colour) {
+    ScreenAccess access(screen);
+    access.mark_rows(draw_line(access.view(), x1, y1, x2, y2, colour));
 }
 
 void set_pixel(Screen& screen, float x, float y, Colour colour) {
-    const ClippedRect point =
-        clip_rect(round_coordinate(x), round_coordinate(y), 1, 1, screen.width(), screen.height());
-    if (point.empty()) {
-        return;
-    }
     ScreenAccess access(screen);
-    access.row(point.row)[point.column] = colour;
-    access.mark_rows(point.row, 1);
+    access.mark_rows(set_pixel(access.view(), x, y, colour));
 }

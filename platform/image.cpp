@@ -1,19 +1,73 @@
 #include "platform/image.h"
 
 #include <algorithm>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <utility>
+
+namespace {
+
+// The pixel buffers of destroyed Images, kept for the next image_create. The demo makes and
+// frees two 160 KiB strips in every frame; handed back to the C library, that memory goes back
+// to the system and is faulted in afresh each time. Buffers beyond a Screen's worth of pixels
+// are freed, so a large Image does not stay around.
+constexpr std::size_t kept_buffers = 2;
+constexpr std::size_t largest_kept_pixels = 640 * 480;
+
+struct SpareBuffers {
+    SpareBuffers() { buffers.reserve(kept_buffers); }  // so that keeping one never allocates
+
+    std::mutex lock;  // Images may be made and freed on any thread
+    std::vector<std::vector<Colour>> buffers;
+};
+
+SpareBuffers& spare_buffers() {
+    static SpareBuffers spares;
+    return spares;
+}
+
+// A spare buffer that holds `pixel_count` without growing, or an empty one.
+std::vector<Colour> take_spare_buffer(std::size_t pixel_count) {
+    SpareBuffers& spares = spare_buffers();
+    std::lock_guard<std::mutex> hold(spares.lock);
+    for (auto buffer = spares.buffers.begin(); buffer != spares.buffers.end(); ++buffer) {
+        if (buffer->capacity() >= pixel_count) {
+            std::vector<Colour> taken = std::move(*buffer);
+            spares.buffers.erase(buffer);
+            return taken;
+        }
+    }
+    return {};
+}
+
+void keep_spare_buffer(std::vector<Colour> buffer) {
+    if (buffer.capacity() == 0 || buffer.capacity() > largest_kept_pixels) {
+        return;
+    }
+    SpareBuffers& spares = spare_buffers();
+    std::lock_guard<std::mutex> hold(spares.lock);
+    if (spares.buffers.size() < kept_buffers) {
+        spares.buffers.push_back(std::move(buffer));
+    }
+}
+
+}  // namespace
 
 std::unique_ptr<Image> image_create(int width, int height, Colour fill) {
     if (width <= 0 || height <= 0) {
         return nullptr;
     }
     try {
+        const std::size_t pixel_count =
+            static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
         auto image = std::make_unique<Image>();
         image->width = width;
         image->height = height;
+        image->pixels = take_spare_buffer(pixel_count);
         // Zeroed first at memset's speed: every strip of the demo is made black.
-        image->pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+        image->pixels.clear();
+        image->pixels.resize(pixel_count);
         if (fill != 0) {
             std::fill(image->pixels.begin(), image->pixels.end(), fill);
         }
@@ -26,5 +80,7 @@ std::unique_ptr<Image> image_create(int width, int height, Colour fill) {
 }
 
 void image_destroy(std::unique_ptr<Image> image) {
-    image.reset();
+    if (image) {
+        keep_spare_buffer(std::move(image->pixels));
+    }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "platform/colour.h"
+#include "platform/pixel_view.h"
 
 // An off-screen pixel buffer in the Screen's format. Plain memory with no lock: only the
 // demo's thread ever touches one.
@@ -18,10 +19,14 @@ struct Image {
     const Colour* row(int row_index) const {
         return pixels.data() + static_cast<std::size_t>(row_index) * width;
     }
+
+    PixelView view() { return {pixels.data(), width, height, width}; }
+    ConstPixelView view() const { return {pixels.data(), width, height, width}; }
 };
 
 // A width × height Image with every pixel exactly `fill`, all 32 bits. Null when a side is
-// not positive or the buffer cannot be had.
+// not positive or the buffer cannot be had. The buffers of destroyed Images are reused, so
+// making and freeing the demo's strips every frame costs no system calls.
 std::unique_ptr<Image> image_create(int width, int height, Colour fill);
 
 // Frees the Image now; the caller's order of frees is kept.

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(KURVOLINO_AVX2_KERNELS)
+#include <immintrin.h>
+#endif
 
 void blend_block_portable(const PixelBlock& block, int alpha) {
     Colour* destination = block.destination;
@@ -196,9 +199,120 @@ void blend_block(const PixelBlock& block, int alpha) {
     blend_block_sse2(block, alpha);
 }
 
+namespace {
+
+// The weights for pixels 0 and 1, and for pixels 2 and 3 of four, where the fourth pixel's lanes
+// keep the destination whole: weight 256 on it, top byte included, and 0 on the source.
+// 255 · 256 still fits sixteen bits.
+struct ThreeOfFourWeights {
+    LaneWeights first_two;
+    LaneWeights last_two;
+};
+
+ThreeOfFourWeights three_of_four_weights(int alpha) {
+    const LaneWeights three = lane_weights(alpha);
+    return {three,
+            {_mm_unpacklo_epi64(three.destination, _mm_set1_epi16(256)),
+             _mm_unpacklo_epi64(three.source, _mm_setzero_si128())}};
+}
+
+inline void blend_row_of_four(Colour* destination, const Colour* source,
+                              const ThreeOfFourWeights& weights) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i to = _mm_loadu_si128(reinterpret_cast<const __m128i*>(destination));
+    const __m128i from = _mm_loadu_si128(reinterpret_cast<const __m128i*>(source));
+    const __m128i first_two =
+        blend_lanes(_mm_unpacklo_epi8(to, zero), _mm_unpacklo_epi8(from, zero), weights.first_two);
+    const __m128i second_two =
+        blend_lanes(_mm_unpackhi_epi8(to, zero), _mm_unpackhi_epi8(from, zero), weights.last_two);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination),
+                     _mm_packus_epi16(first_two, second_two));
+}
+
+}  // namespace
+
+void blend_three_of_four_sse2(const PixelBlock& block, int alpha) {
+    const ThreeOfFourWeights weights = three_of_four_weights(alpha);
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    for (int k = 0; k < block.height; ++k) {
+        blend_row_of_four(destination, source, weights);
+        destination += block.destination_stride;
+        source += block.source_stride;
+    }
+}
+
+#if defined(KURVOLINO_AVX2_KERNELS)
+
+namespace {
+
+// Four pixels of two rows, one row in each 128-bit half.
+[[gnu::target("avx2")]] inline __m256i load_two_rows(const Colour* row, std::ptrdiff_t stride) {
+    return _mm256_inserti128_si256(
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(row))),
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + stride)), 1);
+}
+
+}  // namespace
+
+// Two rows at a time, one in each 128-bit half of the AVX2 registers, where unpacking and
+// packing work half by half.
+[[gnu::target("avx2")]] void blend_three_of_four_avx2(const PixelBlock& block, int alpha) {
+    const ThreeOfFourWeights weights = three_of_four_weights(alpha);
+    const __m256i first_destination = _mm256_broadcastsi128_si256(weights.first_two.destination);
+    const __m256i first_source = _mm256_broadcastsi128_si256(weights.first_two.source);
+    const __m256i last_destination = _mm256_broadcastsi128_si256(weights.last_two.destination);
+    const __m256i last_source = _mm256_broadcastsi128_si256(weights.last_two.source);
+    const __m256i zero = _mm256_setzero_si256();
+    const std::ptrdiff_t destination_stride = block.destination_stride;
+    const std::ptrdiff_t source_stride = block.source_stride;
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    const int height = block.height;  // stores through Colour* could otherwise change it
+    int k = 0;
+    for (; k + 2 <= height; k += 2) {
+        const __m256i to = load_two_rows(destination, destination_stride);
+        const __m256i from = load_two_rows(source, source_stride);
+        const __m256i first_two = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpacklo_epi8(to, zero), first_destination),
+                             _mm256_mullo_epi16(_mm256_unpacklo_epi8(from, zero), first_source)),
+            8);
+        const __m256i last_two = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_mullo_epi16(_mm256_unpackhi_epi8(to, zero), last_destination),
+                             _mm256_mullo_epi16(_mm256_unpackhi_epi8(from, zero), last_source)),
+            8);
+        const __m256i blended = _mm256_packus_epi16(first_two, last_two);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm256_castsi256_si128(blended));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + destination_stride),
+                         _mm256_extracti128_si256(blended, 1));
+        destination += 2 * destination_stride;
+        source += 2 * source_stride;
+    }
+    // Inline rather than a call into SSE2 code, which would run with the upper halves in use.
+    if (k < height) {
+        blend_row_of_four(destination, source, weights);
+    }
+}
+
+#endif
+
+void blend_three_of_four(const PixelBlock& block, int alpha) {
+#if defined(KURVOLINO_AVX2_KERNELS)
+    static const bool has_avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (has_avx2) {
+        return blend_three_of_four_avx2(block, alpha);
+    }
+#endif
+    blend_three_of_four_sse2(block, alpha);
+}
+
 #else
 
 void blend_block(const PixelBlock& block, int alpha) {
+    blend_block_portable(block, alpha);
+}
+
+void blend_three_of_four(const PixelBlock& block, int alpha) {
     blend_block_portable(block, alpha);
 }
 
@@ -206,8 +320,8 @@ void blend_block(const PixelBlock& block, int alpha) {
 
 namespace {
 
-// With the width known here, each row's copy is a few moves rather than a call. The Screen and
-// an Image never overlap, so memcpy serves.
+// With the width known here, each row's copy is a few moves rather than a call. Source and
+// target never overlap, so memcpy serves.
 template <int width>
 void copy_narrow_rows(const PixelBlock& block) {
     Colour* destination = block.destination;
@@ -229,7 +343,8 @@ void copy_wide_rows(const PixelBlock& block) {
     }
 }
 
-void copy_block(const PixelBlock& block) {
+// Inlined into put_image, as the call was a fifth of a greeting stamp's cost.
+[[gnu::always_inline]] inline void copy_block(const PixelBlock& block) {
     switch (block.width) {
         case 1:
             return copy_narrow_rows<1>(block);
@@ -244,34 +359,56 @@ void copy_block(const PixelBlock& block) {
     }
 }
 
-}  // namespace
-
-void put_image(Screen& screen, float x, float y, const Image& source, int x1, int y1, int x2,
-               int y2, PutMode mode, int alpha) {
+// The body of both put_image entries, inlined into each: a frame makes 7,704 such calls, and a
+// call passing two views on the stack is a measurable share of each.
+[[gnu::always_inline]] inline RowSpan put_rectangle(const PixelView& target, float x, float y,
+                                                    const ConstPixelView& source, int x1, int y1,
+                                                    int x2, int y2, PutMode mode, int alpha) {
     if (source.width <= 0 || source.height <= 0) {
-        return;
+        return {};
     }
     x1 = std::clamp(x1, 0, source.width - 1);
     x2 = std::clamp(x2, 0, source.width - 1);
     y1 = std::clamp(y1, 0, source.height - 1);
     y2 = std::clamp(y2, 0, source.height - 1);
     if (x2 < x1 || y2 < y1) {
-        return;
+        return {};
     }
     const ClippedRect visible = clip_rect(round_coordinate(x), round_coordinate(y), x2 - x1 + 1,
-                                          y2 - y1 + 1, screen.width(), screen.height());
+                                          y2 - y1 + 1, target.width, target.height);
     if (visible.empty()) {
-        return;
+        return {};
     }
-    const Colour* from = source.row(y1 + visible.source_row) + x1 + visible.source_column;
-
-    ScreenAccess access(screen);
-    Colour* to = access.row(visible.row) + visible.column;
-    const PixelBlock block{to, access.width(), from, source.width, visible.width, visible.height};
+    const PixelBlock block{target.row(visible.row) + visible.column,
+                           target.stride,
+                           source.row(y1 + visible.source_row) + x1 + visible.source_column,
+                           source.stride,
+                           visible.width,
+                           visible.height};
+    // The demo's stamps are three wide with a fourth pixel to their right, except at the right
+    // edge of the Screen or the source.
+    const bool fourth_pixel_follows =
+        visible.column + 4 <= target.width && x1 + visible.source_column + 4 <= source.width;
     if (mode == PutMode::copy) {
         copy_block(block);
+    } else if (visible.width == 3 && fourth_pixel_follows) {
+        blend_three_of_four(block, std::clamp(alpha, 0, 255));
     } else {
         blend_block(block, std::clamp(alpha, 0, 255));
     }
-    access.mark_rows(visible.row, visible.height);
+    return {visible.row, visible.height};
+}
+
+}  // namespace
+
+RowSpan put_image(PixelView target, float x, float y, ConstPixelView source, int x1, int y1, int x2,
+                  int y2, PutMode mode, int alpha) {
+    return put_rectangle(target, x, y, source, x1, y1, x2, y2, mode, alpha);
+}
+
+void put_image(Screen& screen, float x, float y, const Image& source, int x1, int y1, int x2,
+               int y2, PutMode mode, int alpha) {
+    ScreenAccess access(screen);
+    access.mark_rows(
+        put_rectangle(access.view(), x, y, source.view(), x1, y1, x2, y2, mode, alpha));
 }

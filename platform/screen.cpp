@@ -44,6 +44,17 @@ std::unique_ptr<Screen> open_headless_screen(int width, int height) {
     return std::make_unique<Screen>(width, height);
 }
 
+std::vector<Colour> copy_screen_pixels(Screen& screen) {
+    ScreenAccess access(screen);
+    const PixelView pixels = access.view();
+    std::vector<Colour> copy;
+    copy.reserve(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
+    for (int row = 0; row < pixels.height; ++row) {
+        copy.insert(copy.end(), pixels.row(row), pixels.row(row) + pixels.width);
+    }
+    return copy;
+}
+
 void wait_retrace(Screen& screen) {
     if (ScreenPresenter* presenter = screen.presenter()) {
         presenter->wait_retrace();

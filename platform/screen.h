@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/colour.h"
+#include "platform/pixel_view.h"
 
 // Who shows the Screen to the user: the window's presentation thread. A headless Screen has
 // none; everything else about the two is the same.
@@ -66,9 +67,15 @@ public:
         return screen_.pixels_.data() + static_cast<std::size_t>(row_index) * screen_.width_;
     }
 
+    // The whole Screen to draw on, valid while this access lives.
+    PixelView view() {
+        return {screen_.pixels_.data(), screen_.width_, screen_.height_, screen_.width_};
+    }
+
     // Marks rows first_row .. first_row + row_count − 1 as changed; the caller passes rows
     // inside the Screen.
     void mark_rows(int first_row, int row_count);
+    void mark_rows(RowSpan rows) { mark_rows(rows.first_row, rows.row_count); }
     bool row_marked(int row_index) const { return screen_.row_marks_[row_index] != 0; }
     void clear_marks();
 
@@ -88,6 +95,9 @@ struct OpenedScreen {
 
 // A Screen that nobody presents: for tests and the frame renderer. All black, no marks.
 std::unique_ptr<Screen> open_headless_screen(int width, int height);
+
+// The Screen's pixels row by row from the top, copied under the screen lock.
+std::vector<Colour> copy_screen_pixels(Screen& screen);
 
 // Paces the demo: see ScreenPresenter::wait_retrace. Returns at once on a headless Screen.
 void wait_retrace(Screen& screen);

@@ -9,36 +9,28 @@
 #include <set>
 #include <vector>
 
+#include "demo/headless_host.h"
 #include "demo/run_demo.h"
 #include "platform/colour.h"
 #include "platform/screen.h"
 
 struct Frame {
-    std::vector<Colour> pixels;  // 640 × 480, row by row
+    std::vector<Colour> pixels;  // demo_screen_width × demo_screen_height, row by row
 
     Colour at(int column, int row) const {
-        return pixels[static_cast<std::size_t>(row) * 640 + static_cast<std::size_t>(column)];
+        return pixels[static_cast<std::size_t>(row) * demo_screen_width +
+                      static_cast<std::size_t>(column)];
     }
 };
 
 inline std::map<std::int64_t, Frame> render_frames(std::uint32_t seed,
                                                    const std::set<std::int64_t>& frames) {
     std::map<std::int64_t, Frame> kept;
-    DemoHost host;
-    host.open_screen = [] { return OpenedScreen{open_headless_screen(640, 480), {}}; };
-    host.play_sound = false;
-    host.seed = seed;
-    host.after_drawing = [&](std::int64_t frame, Screen& screen) {
+    run_demo(headless_demo_host(seed, [&](std::int64_t frame, Screen& screen) {
         if (frames.contains(frame)) {
-            ScreenAccess access(screen);
-            Frame& copy = kept[frame];
-            for (int row = 0; row < access.height(); ++row) {
-                copy.pixels.insert(copy.pixels.end(), access.row(row),
-                                   access.row(row) + access.width());
-            }
+            kept[frame].pixels = copy_screen_pixels(screen);
         }
         return frame < *frames.rbegin();
-    };
-    run_demo(host);
+    }));
     return kept;
 }

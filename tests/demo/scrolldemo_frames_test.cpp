@@ -15,13 +15,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <map>
+#include <numeric>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "demo/headless_host.h"
 #include "platform/colour.h"
+#include "platform/screen.h"
+#include "tests/support/frame_work.h"
+#include "tools/png_writer.h"
 
 namespace {
 
@@ -74,6 +82,16 @@ Colour raw_pixel(const std::vector<unsigned char>& raw, int column, int row) {
     const std::size_t at = (static_cast<std::size_t>(row) * 640 + column) * 4;
     return static_cast<Colour>(raw[at]) | static_cast<Colour>(raw[at + 1]) << 8 |
            static_cast<Colour>(raw[at + 2]) << 16 | static_cast<Colour>(raw[at + 3]) << 24;
+}
+
+std::vector<Colour> raw_colours(const std::vector<unsigned char>& raw) {
+    std::vector<Colour> colours;
+    for (int row = 0; row < 480; ++row) {
+        for (int column = 0; column < 640; ++column) {
+            colours.push_back(raw_pixel(raw, column, row));
+        }
+    }
+    return colours;
 }
 
 // The picture fixture: 24 bits a pixel, 37 × 21 (so its rows carry padding), each pixel a
@@ -129,6 +147,44 @@ const struct {
     {97, 0xc564acc868ec049aull}, {300, 0xbe1b23e3c342acffull}, {1400, 0xd4d86ddf06e844c1ull},
 };
 
+// Red where the frames differ; elsewhere the actual frame, dimmed to a quarter.
+std::vector<Colour> difference_image(const std::vector<Colour>& actual,
+                                     const std::vector<Colour>& expected) {
+    std::vector<Colour> difference;
+    for (std::size_t i = 0; i < actual.size(); ++i) {
+        difference.push_back(actual[i] != expected[i] ? make_colour(255, 0, 0)
+                                                      : (actual[i] >> 2) & 0x3F3F3F);
+    }
+    return difference;
+}
+
+// Writes a differing golden frame as it came out, as the tests' straightforward model draws
+// it, and their difference, as PNGs beside the build's test output; says where and how much.
+std::string write_failure_pictures(int frame, const std::vector<Colour>& actual,
+                                   const std::vector<Colour>& expected) {
+    const fs::path directory = fs::current_path() / "golden-frame-failures";
+    fs::create_directories(directory);
+    char stem[32];
+    std::snprintf(stem, sizeof stem, "frame-%06d-", frame);
+    std::ostringstream message;
+    const std::pair<const char*, std::vector<Colour>> pictures[] = {
+        {"actual.png", actual},
+        {"reference.png", expected},
+        {"difference.png", difference_image(actual, expected)},
+    };
+    for (const auto& [suffix, pixels] : pictures) {
+        const fs::path file = directory / (stem + std::string(suffix));
+        const PngWriteResult written = write_png_rgb(file.string(), 640, 480, pixels.data());
+        message << "\n  " << file.string()
+                << (written.ok ? "" : " (not written: " + written.reason + ")");
+    }
+    const auto differing = std::inner_product(actual.begin(), actual.end(), expected.begin(),
+                                              std::size_t{0}, std::plus<>(), std::not_equal_to<>());
+    message << "\n  " << differing << " pixels differ from the straightforward model"
+            << (differing == 0 ? ", so the look changed on purpose or the golden is stale" : "");
+    return message.str();
+}
+
 TEST_F(FrameRenderer, GoldenFrames) {
     write_picture(directory_ / "horse.bmp");
     std::string frames;
@@ -140,6 +196,7 @@ TEST_F(FrameRenderer, GoldenFrames) {
     EXPECT_EQ(result.error_output, "");
 
     const bool record = std::getenv("SCROLLDEMO_FRAMES_RECORD") != nullptr;
+    std::map<int, std::vector<Colour>> differing;
     for (const auto& golden : golden_frames) {
         char name[32];
         std::snprintf(name, sizeof name, "frame-%06d.raw", golden.frame);
@@ -148,9 +205,23 @@ TEST_F(FrameRenderer, GoldenFrames) {
         if (record) {
             std::printf("    {%d, 0x%016llxull},\n", golden.frame,
                         static_cast<unsigned long long>(fnv1a(raw)));
-        } else {
-            EXPECT_EQ(fnv1a(raw), golden.hash) << name;
+        } else if (fnv1a(raw) != golden.hash) {
+            differing[golden.frame] = raw_colours(raw);
         }
+    }
+    if (!differing.empty()) {
+        const auto screen = open_headless_screen(demo_screen_width, demo_screen_height);
+        frame_work::reference_run(*screen, 2024, (directory_ / "horse.bmp").string(),
+                                  [&](std::int64_t frame, Screen& drawn) {
+                                      const auto found = differing.find(static_cast<int>(frame));
+                                      if (found != differing.end()) {
+                                          ADD_FAILURE()
+                                              << "frame " << frame << " differs from its golden:"
+                                              << write_failure_pictures(found->first, found->second,
+                                                                        copy_screen_pixels(drawn));
+                                      }
+                                      return frame < differing.rbegin()->first;
+                                  });
     }
 
     // The picture lies on top of the noise in the backdrop, and no further.

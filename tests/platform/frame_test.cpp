@@ -8,10 +8,10 @@
 
 namespace {
 
-// Whole frames of the demo's platform work through the platform and through the straightforward
-// versions, frame after frame on a noisy Screen, so that trails and blends build on each other:
-// the start, the digits' reset, the sway's turning points and the greeting's plunge.
-TEST(Frame, PlatformMatchesTheReferenceFrameAfterFrame) {
+// Whole frames of the demo's own code against the straightforward model, frame after frame on a
+// noisy Screen, so that trails and blends build on each other: the start, the digits' reset, the
+// sway's turning points and the greeting's plunge.
+TEST(Frame, DemoMatchesTheReferenceFrameAfterFrame) {
     struct Run {
         int first_frame, count;
     };
@@ -22,13 +22,13 @@ TEST(Frame, PlatformMatchesTheReferenceFrameAfterFrame) {
         fill_with_noise(*screen, noise);
         noise.seed(static_cast<unsigned>(run.first_frame));
         fill_with_noise(*expected, noise);
-        for (const frame_work::FrameInputs& inputs :
-             frame_work::demo_frames(run.first_frame, run.count)) {
-            const frame_work::StampHeights heights = frame_work::stamp_heights(inputs.wave);
-            frame_work::run_frame(*screen, inputs, heights, frame_work::platform_operations);
-            frame_work::run_frame(*expected, inputs, heights, frame_work::reference_operations);
+        FrameState state = frame_work::state_before_frame(run.first_frame);
+        FrameState expected_state = state;
+        for (int frame = run.first_frame; frame < run.first_frame + run.count; ++frame) {
+            frame_work::demo_frame(*screen, state);
+            frame_work::reference_frame(*expected, expected_state);
             ASSERT_EQ(describe_difference(snapshot(*screen), snapshot(*expected), 640), "")
-                << "frame with text at " << inputs.text_x << ", wave " << inputs.wave;
+                << "frame " << frame << ", wave " << state.wave;
         }
     }
 }

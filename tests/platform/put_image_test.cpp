@@ -90,44 +90,75 @@ TEST(Blend, RepeatedStampsStopAtTheFixedPoints) {
     }
 }
 
-// Both kernels against the spelt-out arithmetic on every (destination, source) channel pair at
-// every alpha: red carries the pair, green the swapped pair, blue the inverted pair, and the
-// top bytes are arbitrary.
-TEST(Blend, KernelsAgreeWithTheReferenceOnEveryChannelPair) {
-    std::vector<Colour> destination(65536);
-    std::vector<Colour> source(65536);
-    for (int pair = 0; pair < 65536; ++pair) {
-        const int d = pair >> 8;
-        const int s = pair & 0xFF;
-        destination[pair] = make_colour(d, s, 255 - d) | static_cast<Colour>(pair) << 24;
-        source[pair] = make_colour(s, d, 255 - s) | static_cast<Colour>(pair * 7) << 24;
-    }
-    using Kernel = void (*)(const PixelBlock&, int);
-    std::vector<std::pair<const char*, Kernel>> kernels = {{"portable", &blend_block_portable}};
+using Kernel = void (*)(const PixelBlock&, int);
+
+struct NamedKernel {
+    const char* name;
+    Kernel kernel;
+    bool three_of_four;  // only for blocks three wide with a fourth pixel after each row
+};
+
+std::vector<NamedKernel> blend_kernels() {
+    std::vector<NamedKernel> kernels = {{"portable", &blend_block_portable, false},
+                                        {"dispatched three of four", &blend_three_of_four, true}};
 #if defined(__SSE2__)
-    kernels.emplace_back("sse2", &blend_block_sse2);
+    kernels.push_back({"sse2", &blend_block_sse2, false});
+    kernels.push_back({"sse2 three of four", &blend_three_of_four_sse2, true});
 #endif
-    for (const auto& [name, kernel] : kernels) {
+#if defined(KURVOLINO_AVX2_KERNELS)
+    if (__builtin_cpu_supports("avx2") != 0) {
+        kernels.push_back({"avx2 three of four", &blend_three_of_four_avx2, true});
+    }
+#endif
+    return kernels;
+}
+
+// Every kernel on all 65,536 pairs of destination and source channel values, at every alpha:
+// 256 a row for the general kernels, 3 a row with a fourth pixel between the rows for the
+// others, which must leave that pixel exactly as it was. The top bytes are arbitrary.
+TEST(Blend, KernelsAgreeWithTheReferenceOnEveryChannelPair) {
+    for (const NamedKernel& named : blend_kernels()) {
+        const int width = named.three_of_four ? 3 : 256;
+        const int stride = named.three_of_four ? 4 : 256;
+        const int height = (65536 + width - 1) / width;
+        std::vector<Colour> destination(static_cast<std::size_t>(stride) * height);
+        std::vector<Colour> source(destination.size());
+        std::vector<bool> in_block(destination.size());
+        for (int row = 0; row < height; ++row) {
+            for (int column = 0; column < stride; ++column) {
+                const std::size_t at = static_cast<std::size_t>(row) * stride + column;
+                const int pair = (row * width + column) & 0xFFFF;
+                const int d = pair >> 8;
+                const int s = pair & 0xFF;
+                destination[at] = make_colour(d, s, 255 - d) | static_cast<Colour>(pair) << 24;
+                source[at] = make_colour(s, d, 255 - s) | static_cast<Colour>(pair * 7) << 24;
+                in_block[at] = column < width;
+            }
+        }
         for (int alpha = 0; alpha <= 255; ++alpha) {
             std::vector<Colour> blended = destination;
-            kernel({blended.data(), 256, source.data(), 256, 256, 256}, alpha);
-            for (int pair = 0; pair < 65536; ++pair) {
-                ASSERT_EQ(blended[pair],
-                          reference::blend_pixel(destination[pair], source[pair], alpha))
-                    << name << " kernel, alpha " << alpha << ", pair " << pair;
+            named.kernel({blended.data(), stride, source.data(), stride, width, height}, alpha);
+            for (std::size_t at = 0; at < blended.size(); ++at) {
+                const Colour expected =
+                    in_block[at] ? reference::blend_pixel(destination[at], source[at], alpha)
+                                 : destination[at];
+                ASSERT_EQ(blended[at], expected)
+                    << named.name << " kernel, alpha " << alpha << ", pixel " << at;
             }
         }
     }
 }
 
-// Narrow blocks exercise the partial loads and stores of one to three pixels, and the strides
-// that no row is read or written beyond its width.
+// Narrow blocks exercise the partial loads and stores of one to three pixels, the rows taken
+// two at a time and the odd row left over, and the strides: no row is read or written beyond
+// its width, but for the fourth pixel that the three-of-four kernels write back unchanged.
 TEST(Blend, KernelsAgreeWithTheReferenceOnNarrowBlocks) {
     std::mt19937 generator(7);
     std::uniform_int_distribution<int> width_of(1, 9);
-    std::uniform_int_distribution<int> height_of(1, 5);
+    std::uniform_int_distribution<int> height_of(1, 18);
+    const std::vector<NamedKernel> kernels = blend_kernels();
     for (int trial = 0; trial < 3000; ++trial) {
-        const int width = width_of(generator);
+        const int width = trial % 4 == 0 ? 3 : width_of(generator);
         const int height = height_of(generator);
         const int stride = width + 3;
         const int alpha = trial % 256;
@@ -145,15 +176,14 @@ TEST(Blend, KernelsAgreeWithTheReferenceOnNarrowBlocks) {
                     pixel, source[static_cast<std::size_t>(k * stride + i)], alpha);
             }
         }
-        std::vector<Colour> portable = destination;
-        blend_block_portable({portable.data(), stride, source.data(), stride, width, height},
-                             alpha);
-        ASSERT_EQ(portable, expected) << "trial " << trial;
-#if defined(__SSE2__)
-        std::vector<Colour> sse2 = destination;
-        blend_block_sse2({sse2.data(), stride, source.data(), stride, width, height}, alpha);
-        ASSERT_EQ(sse2, expected) << "trial " << trial;
-#endif
+        for (const NamedKernel& named : kernels) {
+            if (named.three_of_four && width != 3) {
+                continue;
+            }
+            std::vector<Colour> blended = destination;
+            named.kernel({blended.data(), stride, source.data(), stride, width, height}, alpha);
+            ASSERT_EQ(blended, expected) << named.name << " kernel, trial " << trial;
+        }
     }
 }
 

@@ -71,9 +71,9 @@ TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
         }
         presented = checksum;
     });
-    for (const frame_work::FrameInputs& inputs : frame_work::demo_frames(300, 2)) {
-        frame_work::run_frame(*screen, inputs, frame_work::stamp_heights(inputs.wave),
-                              frame_work::platform_operations);
+    FrameState state = frame_work::state_before_frame(300);
+    for (int frame = 0; frame < 2; ++frame) {
+        frame_work::demo_frame(*screen, state);
     }
     drawing = false;
     presenter.join();

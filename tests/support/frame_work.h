@@ -1,120 +1,111 @@
 #pragma once
 
-// A model of the platform work of one frame of the demo: two 640 × 64 strips created, a text
-// drawn into each, 321 passes of 24 stamps in the demo's order at the demo's heights, 1,282 bar
-// lines, the strips freed. It runs on either set of drawing operations, so the tests can compare
-// the platform with the straightforward versions and the benchmark can time both.
+// The demo's frames two ways: by the demo's own code, and written out straightforwardly with the
+// oracle's drawing operations of reference_drawing.h, every stamp's height from its own tangent.
+// Both read the demo's named constants, so the tests and benchmarks compare the demo with a
+// model of the same drawing rather than with a copy of it.
 
-#include <array>
-#include <string_view>
+#include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
-#include <vector>
 
+#include "demo/backdrop.h"
 #include "demo/frame_state.h"
+#include "demo/rainbow_bars.h"
 #include "demo/text_strips.h"
+#include "platform/bmp.h"
 #include "platform/colour.h"
-#include "platform/draw.h"
 #include "platform/geometry.h"
 #include "platform/image.h"
+#include "platform/random.h"
 #include "platform/screen.h"
 #include "tests/support/reference_drawing.h"
 
 namespace frame_work {
 
-inline constexpr int strip_width = 640;
-inline constexpr int strip_height = 64;
-inline constexpr int pass_count = 321;  // r = 0, 2, …, 640
-inline constexpr int ghost_count = 22;
-
-// What one frame draws with: the strips' text positions and levels and the columns' wave.
-struct FrameInputs {
-    int text_x = 0;
-    int digits_x = 0;
-    int grey_level = 0;
-    int green_level = 0;
-    int wave = 0;
-    int hue_base = 0;
-};
-
-// The inputs of frames first_frame .. first_frame + count − 1 (the first frame is 1), stepped
-// by the demo's own frame state.
-inline std::vector<FrameInputs> demo_frames(int first_frame, int count) {
-    std::vector<FrameInputs> frames;
+// The state at the start of frame `frame` (the first frame is 1), stepped by the demo's own rule.
+inline FrameState state_before_frame(int frame) {
     FrameState state;
-    for (int frame = 1; frame < first_frame + count; ++frame) {
-        FrameInputs inputs{
-            state.scrollX, state.bitX + 600, state.greyLevel, state.greenLevel, 0, 0};
+    for (int step = 1; step < frame; ++step) {
         step_frame_state(state);
-        inputs.wave = state.wave;
-        inputs.hue_base = state.hueBase;
-        if (frame >= first_frame) {
-            frames.push_back(inputs);
-        }
     }
-    return frames;
+    return state;
 }
 
-// The destination heights of every stamp of a frame with this wave, as the demo hands them over.
-struct StampHeights {
-    std::array<std::array<float, ghost_count>, pass_count> ghost{};
-    float band = 0.0f;
-    std::array<float, pass_count> greeting{};
-};
-
-inline StampHeights stamp_heights(int wave) {
-    StampHeights heights;
-    for (int pass = 0; pass < pass_count; ++pass) {
-        const int r = 2 * pass;
-        for (int j = 1; j <= ghost_count; ++j) {
-            heights.ghost[pass][j - 1] = static_cast<float>(ghost_row_y(r, j, wave));
-        }
-        heights.greeting[pass] = static_cast<float>(greeting_y(r));
-    }
-    heights.band = static_cast<float>(main_band_y(wave));
-    return heights;
+// One frame of run_demo without the retrace wait and the key test, by the demo's own code.
+inline void demo_frame(Screen& screen, FrameState& state) {
+    TextStrips strips = make_text_strips(state);
+    step_frame_state(state);
+    draw_tangent_columns(screen, strips, state);
+    draw_rainbow_bars(screen, state);
+    free_text_strips(strips);
 }
 
-struct DrawingOperations {
-    void (*put_image)(Screen&, float, float, const Image&, int, int, int, int, PutMode, int);
-    void (*draw_text)(Image&, float, float, std::string_view, Colour);
-    void (*draw_line)(Screen&, float, float, float, float, Colour);
-};
+inline void reference_stamp(Screen& screen, int column, double y, const Image& strip, PutMode mode,
+                            int alpha) {
+    reference::put_image(screen, static_cast<float>(column), static_cast<float>(y), strip, column,
+                         0, column + slice_last_column, slice_last_row, mode, alpha);
+}
 
-inline constexpr DrawingOperations platform_operations{&::put_image, &::draw_text, &::draw_line};
-inline constexpr DrawingOperations reference_operations{
-    &reference::put_image, &reference::draw_text, &reference::draw_line};
+// The same frame, straightforwardly: the strips and texts, 24 stamps a pass at heights worked
+// out afresh, and the bars' 1,282 lines.
+inline void reference_frame(Screen& screen, FrameState& state) {
+    auto greeting = image_create(strip_width, strip_height, 0);
+    auto bits = image_create(strip_width, strip_height, 0);
+    reference::draw_text(*greeting, static_cast<float>(state.scrollX), 0.0f, scroll_text,
+                         make_colour(state.greyLevel, state.greyLevel, state.greyLevel));
+    reference::draw_text(*bits, static_cast<float>(state.bitX + digits_offset), 0.0f, digit_text,
+                         make_colour(0, state.greenLevel, 0));
+    step_frame_state(state);
 
-inline void run_frame(Screen& screen, const FrameInputs& inputs, const StampHeights& heights,
-                      const DrawingOperations& draw) {
-    auto greeting_strip = image_create(strip_width, strip_height, 0);
-    auto bit_strip = image_create(strip_width, strip_height, 0);
-    draw.draw_text(*greeting_strip, static_cast<float>(inputs.text_x), 0.0f, scroll_text,
-                   make_colour(inputs.grey_level, inputs.grey_level, inputs.grey_level));
-    draw.draw_text(*bit_strip, static_cast<float>(inputs.digits_x), 0.0f, digit_text,
-                   make_colour(0, inputs.green_level, 0));
-
-    for (int pass = 0; pass < pass_count; ++pass) {
-        const int r = 2 * pass;
-        const auto x = static_cast<float>(r);
-        for (int j = 0; j < ghost_count; ++j) {
-            draw.put_image(screen, x, heights.ghost[pass][j], *bit_strip, r, 0, r + 2, 16,
-                           PutMode::blend, 10);
+    for (int column = 0; column <= last_pass_column; column += pass_step) {
+        for (int ghost_row = 1; ghost_row <= ghost_rows; ++ghost_row) {
+            reference_stamp(screen, column, ghost_row_y(column, ghost_row, state.wave), *bits,
+                            PutMode::blend, ghost_alpha);
         }
-        draw.put_image(screen, x, heights.band, *bit_strip, r, 0, r + 2, 16, PutMode::blend, 75);
-        draw.put_image(screen, x, heights.greeting[pass], *greeting_strip, r, 0, r + 2, 16,
-                       PutMode::copy, 0);
+        reference_stamp(screen, column, main_band_y(state.wave), *bits, PutMode::blend,
+                        main_band_alpha);
+        reference_stamp(screen, column, greeting_y(column), *greeting, PutMode::copy, 0);
     }
 
-    // The bars' colours only need to differ from column to column.
-    for (int column = 0; column <= 640; ++column) {
+    for (int column = 0; column <= last_bar_column; ++column) {
         const auto x = static_cast<float>(column);
-        const int hue = inputs.hue_base + column;
-        draw.draw_line(screen, x, 0.0f, x, 8.0f, make_colour(hue, 255 - hue, hue >> 8));
-        draw.draw_line(screen, x, 472.0f, x, 480.0f, make_colour(hue >> 8, hue, 255 - hue));
+        state.hueCursor += 1;
+        const Colour top = hue_wheel(state.hueCursor);
+        reference::draw_line(screen, x, top_bar_first_row, x, top_bar_last_row, top);
+        std::int32_t mirrored_position = state.hueBase + last_bar_column - column;
+        const Colour bottom = hue_wheel(mirrored_position);
+        reference::draw_line(screen, x, bottom_bar_first_row, x, bottom_bar_last_row, bottom);
     }
 
-    image_destroy(std::move(bit_strip));
-    image_destroy(std::move(greeting_strip));
+    image_destroy(std::move(bits));
+    image_destroy(std::move(greeting));
+}
+
+// The backdrop, straightforwardly: the noise pixel by pixel, then the picture by the platform's
+// loader, which has tests of its own.
+inline void reference_backdrop(Screen& screen, std::uint32_t seed, const std::string& picture) {
+    seed_random_with(seed);
+    for (int column = 0; column <= last_noise_column; ++column) {
+        for (int row = first_noise_row; row <= last_noise_row; ++row) {
+            const int green = round_half_even(next_random() * 255.0);
+            reference::set_pixel(screen, static_cast<float>(column), static_cast<float>(row),
+                                 make_colour(0, green, 0));
+        }
+    }
+    load_bmp(screen, picture);
+}
+
+// run_demo's sequence on `screen` by the oracle: the backdrop, then frames 1, 2, … while
+// `after_drawing(frame, screen)` (called with 0 after the backdrop) returns true.
+inline void reference_run(Screen& screen, std::uint32_t seed, const std::string& picture,
+                          const std::function<bool(std::int64_t, Screen&)>& after_drawing) {
+    reference_backdrop(screen, seed, picture);
+    FrameState state;
+    for (std::int64_t frame = 0; after_drawing(frame, screen); ++frame) {
+        reference_frame(screen, state);
+    }
 }
 
 }  // namespace frame_work

@@ -108,4 +108,14 @@ inline void draw_line(Screen& screen, float x1, float y1, float x2, float y2, Co
     }
 }
 
+inline void set_pixel(Screen& screen, float x, float y, Colour colour) {
+    const std::int64_t column = round_coordinate(x);
+    const std::int64_t row = round_coordinate(y);
+    ScreenAccess access(screen);
+    if (on_screen(access, column, row)) {
+        access.row(static_cast<int>(row))[column] = colour;
+        access.mark_rows(static_cast<int>(row), 1);
+    }
+}
+
 }  // namespace reference

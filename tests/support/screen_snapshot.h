@@ -19,11 +19,9 @@ struct ScreenSnapshot {
 };
 
 inline ScreenSnapshot snapshot(Screen& screen) {
+    ScreenSnapshot result{copy_screen_pixels(screen), {}};
     ScreenAccess access(screen);
-    ScreenSnapshot result;
     for (int row = 0; row < access.height(); ++row) {
-        result.pixels.insert(result.pixels.end(), access.row(row),
-                             access.row(row) + access.width());
         if (access.row_marked(row)) {
             result.marked_rows.push_back(row);
         }
