@@ -7,10 +7,6 @@
 #include "demo/run_demo.h"
 #include "platform/screen.h"
 
-// The demo's Screen: 640 × 480, in a window or headless.
-inline constexpr int demo_screen_width = 640;
-inline constexpr int demo_screen_height = 480;
-
 // A host that runs the demo on a headless 640 × 480 Screen, silent, with the random source
 // seeded by `seed` (from the clock when none), calling `after_drawing` as DemoHost describes.
 DemoHost headless_demo_host(std::optional<std::uint32_t> seed,

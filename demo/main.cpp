@@ -91,7 +91,9 @@ int main(int argc, char** argv) {
     set_caption("Kurvolino");
 
     DemoHost host;
-    host.open_screen = [window_options] { return open_screen(640, 480, 32, window_options); };
+    host.open_screen = [window_options] {
+        return open_screen(demo_screen_width, demo_screen_height, 32, window_options);
+    };
     host.asset_refused = report_refused_asset;
     const DemoEnd end = run_demo(host);
     if (!end.screen_opened) {

@@ -10,6 +10,10 @@
 // The two files a run reads from the working directory.
 enum class DemoAsset { music, picture };
 
+// The demo's Screen: 640 × 480, in a window or headless.
+inline constexpr int demo_screen_width = 640;
+inline constexpr int demo_screen_height = 480;
+
 // What differs between the program and the headless frame renderer; everything else about a
 // run is the same code.
 struct DemoHost {

@@ -10,6 +10,7 @@
 #include <system_error>
 #include <vector>
 
+#include "demo/headless_host.h"
 #include "demo/run_demo.h"
 #include "platform/colour.h"
 #include "platform/screen.h"
@@ -17,29 +18,30 @@
 
 namespace {
 
-constexpr int screen_width = 640;
-constexpr int screen_height = 480;
 constexpr std::int64_t icon_frame = 700;
 constexpr int icon_size = 128;
 constexpr int corner_size = icon_size * 2;
-constexpr int corner_column = screen_width - corner_size;
+constexpr int corner_column = demo_screen_width - corner_size;
 
 // The mean of one channel over the 2 x 2 block at (column, row), rounded to nearest.
-int block_mean(ScreenAccess& access, int column, int row, int (*channel)(Colour)) {
-    const int sum = channel(access.row(row)[column]) + channel(access.row(row)[column + 1]) +
-                    channel(access.row(row + 1)[column]) + channel(access.row(row + 1)[column + 1]);
-    return (sum + 2) / 4;
+int block_mean(const std::vector<Colour>& frame, int column, int row, int (*channel)(Colour)) {
+    const auto at = [&](int block_column, int block_row) {
+        return channel(
+            frame[static_cast<std::size_t>(block_row) * demo_screen_width + block_column]);
+    };
+    return (at(column, row) + at(column + 1, row) + at(column, row + 1) + at(column + 1, row + 1) +
+            2) /
+           4;
 }
 
-std::vector<Colour> halve_corner(Screen& screen) {
-    ScreenAccess access(screen);
+std::vector<Colour> halve_corner(const std::vector<Colour>& frame) {
     std::vector<Colour> icon;
     icon.reserve(static_cast<std::size_t>(icon_size) * icon_size);
     for (int row = 0; row < corner_size; row += 2) {
-        for (int column = corner_column; column < screen_width; column += 2) {
-            icon.push_back(make_colour(block_mean(access, column, row, red_of),
-                                       block_mean(access, column, row, green_of),
-                                       block_mean(access, column, row, blue_of)));
+        for (int column = corner_column; column < demo_screen_width; column += 2) {
+            icon.push_back(make_colour(block_mean(frame, column, row, red_of),
+                                       block_mean(frame, column, row, green_of),
+                                       block_mean(frame, column, row, blue_of)));
         }
     }
     return icon;
@@ -62,19 +64,12 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Colour> icon;
-    DemoHost host;
-    host.open_screen = [] {
-        return OpenedScreen{open_headless_screen(screen_width, screen_height), {}};
-    };
-    host.play_sound = false;
-    host.seed = 1;
-    host.after_drawing = [&](std::int64_t frame, Screen& screen) {
+    run_demo(headless_demo_host(1, [&](std::int64_t frame, Screen& screen) {
         if (frame == icon_frame) {
-            icon = halve_corner(screen);
+            icon = halve_corner(copy_screen_pixels(screen));
         }
         return frame < icon_frame;
-    };
-    run_demo(host);
+    }));
 
     const PngWriteResult written = write_png_rgb(out.string(), icon_size, icon_size, icon.data());
     if (!written.ok) {

@@ -18,14 +18,12 @@
 #include <vector>
 
 #include "demo/command_line.h"
+#include "demo/headless_host.h"
 #include "demo/run_demo.h"
 #include "platform/screen.h"
 #include "tools/png_writer.h"
 
 namespace {
-
-constexpr int screen_width = 640;
-constexpr int screen_height = 480;
 
 constexpr int seed_option = 256;
 constexpr int out_option = 257;
@@ -240,19 +238,9 @@ std::optional<std::string> write_to_stream(const std::vector<Colour>& pixels) {
     return std::nullopt;
 }
 
-std::vector<Colour> copy_screen(Screen& screen) {
-    std::vector<Colour> pixels;
-    pixels.reserve(static_cast<std::size_t>(screen.width()) * screen.height());
-    ScreenAccess access(screen);
-    for (int row = 0; row < access.height(); ++row) {
-        pixels.insert(pixels.end(), access.row(row), access.row(row) + access.width());
-    }
-    return pixels;
-}
-
 // Where the file or the stream goes wrong: the message after "cannot write ".
 std::optional<std::string> write_frame(const Options& options, std::int64_t frame, Screen& screen) {
-    const std::vector<Colour> pixels = copy_screen(screen);
+    const std::vector<Colour> pixels = copy_screen_pixels(screen);
     if (options.stream) {
         if (const auto failure = write_to_stream(pixels)) {
             return "to standard output: " + *failure;
@@ -331,14 +319,8 @@ int main(int argc, char** argv) {
         count_frames(options.frames, progress.total, progress.last_frame);
     }
     std::string write_failure;
-    DemoHost host;
-    host.open_screen = [] {
-        return OpenedScreen{open_headless_screen(screen_width, screen_height), {}};
-    };
-    host.play_sound = false;
-    host.seed = options.seed;
     std::int64_t last_drawn = 0;
-    host.after_drawing = [&](std::int64_t frame, Screen& screen) {
+    const DemoHost host = headless_demo_host(options.seed, [&](std::int64_t frame, Screen& screen) {
         last_drawn = frame;
         if (frame == *wanted) {
             if (const auto failure = write_frame(options, frame, screen)) {
@@ -350,7 +332,7 @@ int main(int argc, char** argv) {
         }
         draw_progress(progress, frame, false);
         return wanted.has_value();
-    };
+    });
     run_demo(host);
     draw_progress(progress, last_drawn, true);
 
