@@ -12,7 +12,7 @@
 #include "demo/rainbow_bars.h"
 #include "demo/run_demo.h"
 #include "demo/text_strips.h"
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
 
 namespace {

@@ -1,10 +1,6 @@
 #include "demo/backdrop.h"
 
-#include "platform/bmp.h"
-#include "platform/colour.h"
-#include "platform/draw.h"
-#include "platform/geometry.h"
-#include "platform/random.h"
+#include "platform/graphics/graphics.h"
 
 void draw_noise_field(Screen& screen) {
     for (int column = 0; column <= last_noise_column; ++column) {

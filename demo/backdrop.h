@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/bmp.h"
-#include "platform/screen.h"
+#include "platform/graphics/graphics.h"
 
 // The backdrop, drawn once before the first frame and never redrawn.
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/geometry.h"
+#include "platform/graphics/geometry.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 
 #include "demo/run_demo.h"
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 // A host that runs the demo on a headless 640 × 480 Screen, silent, with the random source
 // seeded by `seed` (from the clock when none), calling `after_drawing` as DemoHost describes.

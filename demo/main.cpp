@@ -8,7 +8,7 @@
 #include "demo/build_info.h"
 #include "demo/command_line.h"
 #include "demo/run_demo.h"
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 namespace {
 

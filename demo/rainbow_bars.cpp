@@ -2,8 +2,7 @@
 
 #include <array>
 
-#include "platform/draw.h"
-#include "platform/geometry.h"
+#include "platform/graphics/graphics.h"
 
 namespace {
 

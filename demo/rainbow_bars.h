@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "demo/frame_state.h"
-#include "platform/colour.h"
-#include "platform/screen.h"
+#include "platform/graphics/graphics.h"
 
 // The bars' lines: columns 0..last_bar_column (the last lies right of the Screen and draws
 // nothing), the top bar from its first row to its last, the bottom bar likewise (its last row

@@ -6,8 +6,8 @@
 #include "demo/frame_state.h"
 #include "demo/rainbow_bars.h"
 #include "demo/text_strips.h"
-#include "platform/random.h"
-#include "platform/sound.h"
+#include "platform/graphics/random.h"
+#include "platform/sound/sound.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 // The two files a run reads from the working directory.
 enum class DemoAsset { music, picture };

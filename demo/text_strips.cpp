@@ -4,8 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/draw.h"
+#include "platform/graphics/graphics.h"
 
 const std::string_view scroll_text =
     "KRAKATONIX!!!! Quirin Maulbeck praesentiert ihnen hier den phaenomenalen, bombastischen "

@@ -4,8 +4,7 @@
 #include <string_view>
 
 #include "demo/frame_state.h"
-#include "platform/image.h"
-#include "platform/screen.h"
+#include "platform/graphics/graphics.h"
 
 // The two lines of text, unbent in off-screen strips of 640 × 64 (text in rows 0–15), then
 // stamped onto the Screen in 3-column slices along tangent curves.

@@ -7,8 +7,8 @@
 #include <memory>
 #include <span>
 
-#include "platform/bmp.h"
-#include "platform/screen.h"
+#include "platform/graphics/bmp.h"
+#include "platform/graphics/screen.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<Screen> screen = open_headless_screen(640, 480);

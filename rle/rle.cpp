@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "platform/file.h"
+#include "platform/files/file.h"
 
 // The file layer's handles as source and sink of the codec's loops.
 inline void read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte) {

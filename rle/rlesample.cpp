@@ -1,7 +1,7 @@
 // rlesample: compresses "sampletxt.txt" into "sampletxt.rle", decodes that into
 // "sampletxt.rle.txt", announces each phase and waits for a key.
 
-#include "platform/console.h"
+#include "platform/console/console.h"
 #include "rle/rle.h"
 
 namespace {

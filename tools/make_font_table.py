@@ -1,10 +1,10 @@
 #!/usr/bin/env python3
-"""Makes platform/font_glyphs.cpp from a VGA 8x16 code page 437 font file.
+"""Makes platform/graphics/font_glyphs.cpp from a VGA 8x16 code page 437 font file.
 
 The file holds 256 glyphs of 16 bytes, one byte a pixel row from the top, with bit 7 the
 leftmost pixel. The platform's table has bit 0 leftmost, so every byte is bit-reversed.
 
-    tools/make_font_table.py ../shared/fonts/vga-8x16-cp437.bin platform/font_glyphs.cpp
+    tools/make_font_table.py ../shared/fonts/vga-8x16-cp437.bin platform/graphics/font_glyphs.cpp
 """
 
 import sys
@@ -37,7 +37,7 @@ def main():
         "// Made by tools/make_font_table.py from the VGA 8x16 code page 437 font; do not edit.",
         "// One line a glyph, rows from the top, bit 0 the leftmost pixel.",
         "",
-        '#include "platform/font_glyphs.h"',
+        '#include "platform/graphics/font_glyphs.h"',
         "",
         "// clang-format off",
         "const std::array<Glyph, glyph_count> font_glyphs = {{",

@@ -12,8 +12,8 @@
 
 #include "demo/headless_host.h"
 #include "demo/run_demo.h"
-#include "platform/colour.h"
-#include "platform/screen.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/screen.h"
 #include "tools/png_writer.h"
 
 namespace {

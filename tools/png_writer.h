@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/colour.h"
+#include "platform/graphics/colour.h"
 
 struct PngWriteResult {
     bool ok = false;

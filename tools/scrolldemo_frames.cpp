@@ -20,7 +20,7 @@
 #include "demo/command_line.h"
 #include "demo/headless_host.h"
 #include "demo/run_demo.h"
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 #include "tools/png_writer.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 // The Screen on a web page: the page's canvas shows it one to one, the page's animation frames
 // pace it and the canvas's key events set its key states. The page's script (web/kurvolino.js)

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_file.h"
-#include "platform/sound.h"
+#include "platform/sound/module_file.h"
+#include "platform/sound/sound.h"
 
 struct Song {
     int player_id = 0;  // the page's handle of the song's bytes

@@ -15,8 +15,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/bmp.h"
-#include "platform/screen.h"
+#include "platform/graphics/bmp.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

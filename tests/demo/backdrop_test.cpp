@@ -5,8 +5,8 @@
 #include <set>
 #include <vector>
 
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "platform/graphics/random.h"
+#include "platform/graphics/screen.h"
 #include "tests/demo/rendered_frames.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <set>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 #include "tests/demo/rendered_frames.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include "demo/headless_host.h"
 #include "demo/run_demo.h"
-#include "platform/colour.h"
-#include "platform/screen.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/screen.h"
 
 struct Frame {
     std::vector<Colour> pixels;  // demo_screen_width × demo_screen_height, row by row

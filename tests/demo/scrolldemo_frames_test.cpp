@@ -26,8 +26,8 @@
 #include <vector>
 
 #include "demo/headless_host.h"
-#include "platform/colour.h"
-#include "platform/screen.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
 #include "tools/png_writer.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <set>
 
-#include "platform/image.h"
-#include "platform/screen.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/screen.h"
 #include "tests/demo/rendered_frames.h"
 
 namespace {

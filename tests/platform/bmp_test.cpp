@@ -1,4 +1,4 @@
-#include "platform/bmp.h"
+#include "platform/graphics/bmp.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/screen.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/screen.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <random>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
 #include "tests/support/screen_snapshot.h"
 

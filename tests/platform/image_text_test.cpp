@@ -9,8 +9,8 @@
 #include <random>
 #include <string>
 
-#include "platform/draw.h"
-#include "platform/image.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/image.h"
 #include "tests/support/reference_drawing.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "platform/draw.h"
-#include "platform/screen.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/screen.h"
 #include "tests/support/reference_drawing.h"
 #include "tests/support/screen_snapshot.h"
 

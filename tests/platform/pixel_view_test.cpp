@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "platform/draw.h"
-#include "platform/image.h"
-#include "platform/pixel_view.h"
-#include "platform/screen.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/pixel_view.h"
+#include "platform/graphics/screen.h"
 #include "tests/support/screen_snapshot.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <random>
 #include <vector>
 
-#include "platform/blend.h"
-#include "platform/draw.h"
-#include "platform/image.h"
-#include "platform/screen.h"
+#include "platform/graphics/blend.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/screen.h"
 #include "tests/support/reference_drawing.h"
 #include "tests/support/screen_snapshot.h"
 

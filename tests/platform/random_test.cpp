@@ -1,4 +1,4 @@
-#include "platform/random.h"
+#include "platform/graphics/random.h"
 
 #include <gtest/gtest.h>
 

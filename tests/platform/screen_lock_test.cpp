@@ -5,9 +5,9 @@
 #include <functional>
 #include <thread>
 
-#include "platform/draw.h"
-#include "platform/image.h"
-#include "platform/screen.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -14,9 +14,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/draw.h"
-#include "platform/image.h"
-#include "platform/present_timing.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/image.h"
+#include "platform/window/present_timing.h"
 
 namespace {
 

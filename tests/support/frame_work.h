@@ -14,12 +14,12 @@
 #include "demo/frame_state.h"
 #include "demo/rainbow_bars.h"
 #include "demo/text_strips.h"
-#include "platform/bmp.h"
-#include "platform/colour.h"
-#include "platform/geometry.h"
-#include "platform/image.h"
-#include "platform/random.h"
-#include "platform/screen.h"
+#include "platform/graphics/bmp.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/random.h"
+#include "platform/graphics/screen.h"
 #include "tests/support/reference_drawing.h"
 
 namespace frame_work {

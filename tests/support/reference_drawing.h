@@ -10,12 +10,12 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "platform/colour.h"
-#include "platform/draw.h"
-#include "platform/font_glyphs.h"
-#include "platform/geometry.h"
-#include "platform/image.h"
-#include "platform/screen.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/font_glyphs.h"
+#include "platform/graphics/geometry.h"
+#include "platform/graphics/image.h"
+#include "platform/graphics/screen.h"
 
 namespace reference {
 

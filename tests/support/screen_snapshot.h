@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/screen.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/screen.h"
 
 struct ScreenSnapshot {
     std::vector<Colour> pixels;    // row by row from the top

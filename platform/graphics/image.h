@@ -3,8 +3,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/pixel_view.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/pixel_view.h"
 
 // An off-screen pixel buffer in the Screen's format. Plain memory with no lock: only the
 // demo's thread ever touches one.

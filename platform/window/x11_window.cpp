@@ -1,4 +1,4 @@
-#include "platform/x11_window.h"
+#include "platform/window/x11_window.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>

@@ -1,4 +1,4 @@
-#include "platform/keymap.h"
+#include "platform/window/keymap.h"
 
 #include <array>
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 // Stores the first 127 characters of `caption` as the window's title; an open window takes it
 // at once, a window opened later takes it when it opens.

@@ -1,9 +1,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/blend.h"
-#include "platform/draw.h"
-#include "platform/geometry.h"
+#include "platform/graphics/blend.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/geometry.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

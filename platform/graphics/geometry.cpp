@@ -1,4 +1,4 @@
-#include "platform/geometry.h"
+#include "platform/graphics/geometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "platform/draw.h"
-#include "platform/geometry.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/geometry.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Made by tools/make_font_table.py from the VGA 8x16 code page 437 font; do not edit.
 // One line a glyph, rows from the top, bit 0 the leftmost pixel.
 
-#include "platform/font_glyphs.h"
+#include "platform/graphics/font_glyphs.h"
 
 // clang-format off
 const std::array<Glyph, glyph_count> font_glyphs = {{

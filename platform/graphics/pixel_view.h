@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "platform/colour.h"
+#include "platform/graphics/colour.h"
 
 // What every drawing operation reads from: width × height Colours in memory, row by row from the
 // top, rows `stride` Colours apart. A view owns nothing.

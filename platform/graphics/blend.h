@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/colour.h"
+#include "platform/graphics/colour.h"
 
 // The blend of put_image, written once. With a = alpha + 1, each of red, green and blue becomes
 // d + floor((s − d) · a / 256), which is floor((d · (256 − a) + s · a) / 256): a sum of two

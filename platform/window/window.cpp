@@ -1,4 +1,4 @@
-#include "platform/window.h"
+#include "platform/window/window.h"
 
 #include <SDL.h>
 
@@ -18,9 +18,9 @@
 #include <pthread.h>
 #endif
 
-#include "platform/keymap.h"
-#include "platform/present_timing.h"
-#include "platform/x11_window.h"
+#include "platform/window/keymap.h"
+#include "platform/window/present_timing.h"
+#include "platform/window/x11_window.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/sound.h"
+#include "platform/sound/sound.h"
 
 #include <SDL.h>
 #include <libopenmpt/libopenmpt.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/module_file.h"
+#include "platform/sound/module_file.h"
 
 struct Song {
     openmpt_module* module = nullptr;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/pixel_view.h"
+#include "platform/graphics/colour.h"
+#include "platform/graphics/pixel_view.h"
 
 // Who shows the Screen to the user: the window's presentation thread. A headless Screen has
 // none; everything else about the two is the same.

@@ -1,4 +1,4 @@
-#include "platform/random.h"
+#include "platform/graphics/random.h"
 
 #include <chrono>
 

@@ -3,7 +3,7 @@
 #include <span>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/graphics/screen.h"
 
 // Why a picture was not drawn, or was drawn only in part.
 struct BmpResult {

@@ -1,4 +1,4 @@
-#include "platform/present_timing.h"
+#include "platform/window/present_timing.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 #include <bit>
 #include <cstdint>
 
-#include "platform/draw.h"
-#include "platform/font_glyphs.h"
-#include "platform/geometry.h"
+#include "platform/graphics/draw.h"
+#include "platform/graphics/font_glyphs.h"
+#include "platform/graphics/geometry.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/bmp.h"
+#include "platform/graphics/bmp.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/colour.h"
-#include "platform/regular_file.h"
+#include "platform/graphics/colour.h"
+#include "platform/files/regular_file.h"
 
 namespace {
 
