@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/graphics/colour.h"
 #include "platform/files/regular_file.h"
+#include "platform/graphics/colour.h"
 
 namespace {
 

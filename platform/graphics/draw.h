@@ -26,8 +26,8 @@ RowSpan draw_text(PixelView target, float x, float y, std::string_view text, Col
 // Puts the source rectangle (x1, y1)–(x2, y2), both corners included and each clamped into the
 // source, onto the target with its top-left at (x, y). `copy` writes every pixel unchanged;
 // `blend` moves each channel d towards the source s by floor((s − d) · (alpha + 1) / 256),
-// leaving the top byte 0 (see platform/graphics/blend.h); alpha beyond 0..255 counts as the nearer end.
-// Source and target do not overlap. A blend three pixels wide may write the pixel right of
+// leaving the top byte 0 (see platform/graphics/blend.h); alpha beyond 0..255 counts as the nearer
+// end. Source and target do not overlap. A blend three pixels wide may write the pixel right of
 // each row back unchanged, where the target's row has one.
 RowSpan put_image(PixelView target, float x, float y, ConstPixelView source, int x1, int y1, int x2,
                   int y2, PutMode mode, int alpha = 0);
