@@ -1,4 +1,3 @@
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -8,6 +7,7 @@
 #include "demo/build_info.h"
 #include "demo/command_line.h"
 #include "demo/run_demo.h"
+#include "demo/whole_number.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -41,10 +41,8 @@ ProgramInfo program() {
 }
 
 std::optional<int> parse_scale(const std::string& text) {
-    int scale = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, scale);
-    if (text.empty() || error != std::errc() || stop != end || scale < 1 || scale > largest_scale) {
+    const std::optional<int> scale = parse_whole_number<int>(text);
+    if (!scale || *scale < 1 || *scale > largest_scale) {
         return std::nullopt;
     }
     return scale;

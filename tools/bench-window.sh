@@ -26,53 +26,13 @@ scrolldemo=$(realpath "$scrolldemo")
 assets=$(realpath assets)
 ticks_per_second=$(getconf CLK_TCK)
 
-work=$(mktemp -d)
-pids=()
-stop_all() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    pids=()
-}
-trap 'stop_all; rm -rf "$work"' EXIT
-
 fail() {
     echo "bench-window: $*" >&2
     exit 1
 }
 
-# Polls a command every 0.1 s until it succeeds or `seconds` have passed.
-wait_for() {
-    local tries=$(($1 * 10))
-    shift
-    while ((tries-- > 0)); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-start_display() {
-    exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    local number=""
-    read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    exec {display_fd}>&-
-    export DISPLAY=":$number"
-    openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
-}
-
-window_shown() {
-    xdotool search --name '^Kurvolino$' >/dev/null 2>&1
-}
+# shellcheck source=tests/e2e/x_session.sh
+source tests/e2e/x_session.sh
 
 # CPU ticks (user + system) of /proc/PID/stat or /proc/PID/task/TID/stat; the fields after the
 # command name, which may hold spaces, are counted from its closing parenthesis.
@@ -104,7 +64,7 @@ measure_once() {
         >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
     pids+=("$pid")
-    wait_for 10 window_shown || fail "no window appeared; stderr: $(cat "$work/stderr")"
+    wait_for 10 find_window || fail "no window appeared; stderr: $(cat "$work/stderr")"
     local started elapsed
     started=$(start_ticks "/proc/$pid/stat")
     while true; do

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -20,6 +19,7 @@
 #include "demo/command_line.h"
 #include "demo/headless_host.h"
 #include "demo/run_demo.h"
+#include "demo/whole_number.h"
 #include "platform/graphics/screen.h"
 #include "tools/png_writer.h"
 
@@ -74,24 +74,13 @@ struct Options {
     std::vector<FrameRange> frames;
 };
 
-template <typename Number>
-std::optional<Number> parse_number(std::string_view text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // "N", "A..B" or "A..B:STEP"; the reason it is refused otherwise.
 std::optional<std::string> parse_frames(const std::string& argument, FrameRange& range) {
     const std::string quoted = "\"" + argument + "\"";
     const std::string_view text = argument;
     const std::size_t dots = text.find("..");
     if (dots == std::string_view::npos) {
-        const auto frame = parse_number<std::int64_t>(text);
+        const auto frame = parse_whole_number<std::int64_t>(text);
         if (!frame) {
             return "not a frame number or range A..B[:STEP]: " + quoted;
         }
@@ -99,12 +88,12 @@ std::optional<std::string> parse_frames(const std::string& argument, FrameRange&
         return std::nullopt;
     }
     const std::size_t colon = text.find(':', dots);
-    const auto first = parse_number<std::int64_t>(text.substr(0, dots));
-    const auto last = parse_number<std::int64_t>(
+    const auto first = parse_whole_number<std::int64_t>(text.substr(0, dots));
+    const auto last = parse_whole_number<std::int64_t>(
         text.substr(dots + 2, colon == std::string_view::npos ? colon : colon - dots - 2));
     const auto step = colon == std::string_view::npos
                           ? std::optional<std::int64_t>(1)
-                          : parse_number<std::int64_t>(text.substr(colon + 1));
+                          : parse_whole_number<std::int64_t>(text.substr(colon + 1));
     if (!first || !last || !step) {
         return "not a frame number or range A..B[:STEP]: " + quoted;
     }
@@ -166,7 +155,7 @@ std::optional<int> read_options(int argc, char** argv, Options& options) {
             options.stream = true;
         } else if (id == out_option) {
             options.out_dir = value;
-        } else if (const auto seed = parse_number<std::uint32_t>(value)) {
+        } else if (const auto seed = parse_whole_number<std::uint32_t>(value)) {
             options.seed = *seed;
         } else {
             return refuse_value(program,

@@ -4,16 +4,15 @@
 
 #include <emscripten.h>
 
-#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
 #include <string>
-#include <string_view>
 
 #include "demo/run_demo.h"
+#include "demo/whole_number.h"
 #include "platform/web/page_screen.h"
 
 namespace {
@@ -56,17 +55,6 @@ QueryValue query_value(const char* name) {
     return QueryValue{true, value.get()};
 }
 
-template <typename Number>
-std::optional<Number> parse_number(std::string_view text) {
-    Number value{};
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < 0) {
-        return std::nullopt;
-    }
-    return value;
-}
-
 // Reads `name` from the query into `number`; false, with a message, when it is there but no
 // whole number in range (`wanted` says which).
 template <typename Number>
@@ -75,7 +63,7 @@ bool read_query_number(const char* name, const char* wanted, std::optional<Numbe
     if (!value.present) {
         return true;
     }
-    number = parse_number<Number>(value.text);
+    number = parse_whole_number<Number>(value.text);
     if (!number) {
         std::fprintf(stderr, "scrolldemo: ?%s wants %s, not \"%s\"\n", name, wanted,
                      value.text.c_str());

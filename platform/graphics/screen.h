@@ -79,6 +79,24 @@ public:
     bool row_marked(int row_index) const { return screen_.row_marks_[row_index] != 0; }
     void clear_marks();
 
+    // Calls fn(first_row, row_count) for each run of consecutive marked rows, from the top, so
+    // that a presenter copies each run in one piece.
+    template <typename Fn>
+    void for_each_marked_run(Fn fn) const {
+        int row = 0;
+        while (row < height()) {
+            if (!row_marked(row)) {
+                ++row;
+                continue;
+            }
+            const int first_row = row;
+            while (row < height() && row_marked(row)) {
+                ++row;
+            }
+            fn(first_row, row - first_row);
+        }
+    }
+
     bool key_down(int scan_code) const;
     void set_key_down(int scan_code, bool down);
     void release_all_keys();

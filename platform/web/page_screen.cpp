@@ -54,18 +54,12 @@ private:
     void paint_marked_rows() {
         ScreenAccess access(screen_);
         const int width = access.width();
-        int row = 0;
-        while (row < access.height()) {
-            if (!access.row_marked(row)) {
-                ++row;
-                continue;
-            }
-            const int first_row = row;
-            for (; row < access.height() && access.row_marked(row); ++row) {
+        access.for_each_marked_run([&](int first_row, int row_count) {
+            for (int row = first_row; row < first_row + row_count; ++row) {
                 convert_row(access.row(row), width, row);
             }
-            page_paint_rows(rgba_data(first_row), width, first_row, row - first_row);
-        }
+            page_paint_rows(rgba_data(first_row), width, first_row, row_count);
+        });
         access.clear_marks();
     }
 

@@ -271,19 +271,10 @@ bool copy_marked_rows(SdlWindow& sdl, ScreenAccess& access) {
         access.mark_rows(0, access.height());
     }
     bool copied = false;
-    int row = 0;
-    while (row < access.height()) {
-        if (!access.row_marked(row)) {
-            ++row;
-            continue;
-        }
-        const int first_row = row;
-        while (row < access.height() && access.row_marked(row)) {
-            ++row;
-        }
-        copy_rows(sdl, access, first_row, row - first_row);
+    access.for_each_marked_run([&](int first_row, int row_count) {
+        copy_rows(sdl, access, first_row, row_count);
         copied = true;
-    }
+    });
     return copied;
 }
 

@@ -20,53 +20,16 @@ fi
 scrolldemo=$(realpath "$2")
 assets=$(realpath "$3")
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
     echo "FAIL ($check): $*" >&2
     exit 1
 }
 
-# Polls a command every 0.1 s until it succeeds or `seconds` have passed.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    while ((tries-- > 0)); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# Starts the X server, 1024x768 unless a size is given, and the window manager.
-start_display() {
-    exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    local number=""
-    read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$number"
-    openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
-}
+# shellcheck source=tests/e2e/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
 # Starts the demo in a copy of the assets, less the files named in `missing`, with the
-# arguments given; its audio goes to a file.
+# arguments given.
 missing=()
 start_demo() {
     mkdir -p "$work/run"
@@ -74,20 +37,8 @@ start_demo() {
     for file in "${missing[@]}"; do
         rm "$work/run/$file"
     done
-    (
-        cd "$work/run"
-        # A background job of a script starts with SIGINT ignored; a user's Ctrl+C does not.
-        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-            exec env --default-signal=INT "$scrolldemo" "$@" >"$work/stdout" 2>"$work/stderr"
-    ) &
-    demo_pid=$!
-    pids+=("$demo_pid")
-    wait_for 10 find_window || fail "no window titled Kurvolino appeared; stderr: $(cat "$work/stderr")"
-}
-
-find_window() {
-    window=$(xdotool search --name '^Kurvolino$' 2>/dev/null | head -n 1)
-    [ -n "$window" ]
+    # A background job of a script starts with SIGINT ignored; a user's Ctrl+C does not.
+    start_in "$work/run" env --default-signal=INT "$scrolldemo" "$@"
 }
 
 demo_running() {
@@ -114,37 +65,9 @@ focused_is() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
-# Screenshot of the demo's client area as "x,y: (r,g,b)" lines.
-screenshot() {
-    import -window "$window" -depth 8 txt:- >"$work/shot.txt"
-}
-
 # The pixels of a picture file as the lines of a screenshot.
 picture_as_screenshot() {
     convert "$1" -depth 8 txt:- >"$work/shot.txt"
-}
-
-# The colour of one pixel of the last screenshot as "r,g,b".
-pixel() {
-    awk -v key="$1,$2:" '$1 == key { gsub(/[()]/, "", $2); print $2; exit }' "$work/shot.txt"
-}
-
-# Little-endian unsigned number of `2` bytes at offset `3` of file `1`.
-file_number() {
-    od -An -tu"$2" -j "$3" -N "$2" --endian=little "$1" | tr -d ' '
-}
-
-# The colour of one pixel of an 8-bit BMP file as "r,g,b": its palette entry (blue, green, red).
-picture_pixel() {
-    local file=$1 column=$2 row=$3
-    local pixels width height
-    pixels=$(file_number "$file" 4 10)
-    width=$(file_number "$file" 4 18)
-    height=$(file_number "$file" 4 22)
-    local stride=$(((width + 3) / 4 * 4))
-    local index
-    index=$(file_number "$file" 1 $((pixels + (height - 1 - row) * stride + column)))
-    od -An -tu1 -j $((54 + 4 * index)) -N 3 "$file" | awk '{ print $3 "," $2 "," $1 }'
 }
 
 is_wheel_colour() {
@@ -159,23 +82,19 @@ is_wheel_colour() {
 # and the picture's rows that stay visible.
 check_frame_colours() {
     for column in 0 100 320 500 639; do
-        is_wheel_colour "$(pixel "$column" 4)" || fail "top bar at column $column: $(pixel "$column" 4)"
-        is_wheel_colour "$(pixel "$column" 476)" || fail "bottom bar at column $column: $(pixel "$column" 476)"
+        is_wheel_colour "$(screen_pixel "$column" 4)" ||
+            fail "top bar at column $column: $(screen_pixel "$column" 4)"
+        is_wheel_colour "$(screen_pixel "$column" 476)" ||
+            fail "bottom bar at column $column: $(screen_pixel "$column" 476)"
     done
     # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
     for row in 430 445 460; do
         for column in 10 60 120; do
-            IFS=, read -r r g b <<<"$(pixel "$column" "$row")"
+            IFS=, read -r r g b <<<"$(screen_pixel "$column" "$row")"
             [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
         done
     done
-    # Rows 9-12 of the picture stay visible between the top bar and the first ghost row.
-    for row in 9 12; do
-        for column in 0 30 60; do
-            [ "$(pixel "$column" "$row")" = "$(picture_pixel "$assets/horse.bmp" "$column" "$row")" ] ||
-                fail "picture pixel ($column, $row) differs: $(pixel "$column" "$row")"
-        done
-    done
+    check_picture_rows "$assets/horse.bmp"
 }
 
 # Checks that a 640x480 Screen shown at `scale` in picture file `1` is made of scale x scale
@@ -191,10 +110,6 @@ check_scaled_frame() {
     [ "$differing" -le $((4 * width)) ] || fail "$differing pixels break the ${scale}x${scale} blocks"
     picture_as_screenshot "$work/one.png"
     check_frame_colours
-}
-
-audio_has_sound() {
-    [ -s "$work/audio.raw" ] && [ -n "$(tr -d '\0' <"$work/audio.raw" | head -c 1)" ]
 }
 
 case "$check" in
@@ -314,7 +229,7 @@ no-display)
 display-lost)
     start_display
     start_demo
-    kill "${pids[0]}"
+    kill "$xvfb_pid"
     wait_for_end 5 || fail "the demo ran on after its display went away"
     [ "$demo_status" = 1 ] || fail "exit status $demo_status after the display went away, expected 1"
     ;;

@@ -17,37 +17,13 @@ set -euo pipefail
 check=$1
 shift
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 fail() {
     echo "FAIL ($check): $*" >&2
     exit 1
 }
 
-# Polls a command every 0.1 s until it succeeds or `seconds` have passed.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    while ((tries-- > 0)); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
+# shellcheck source=tests/e2e/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
 
 # The files under PREFIX, as cmake --install and the package lay them out.
 expected_files() {
@@ -112,66 +88,11 @@ check_tree() {
         fail "rlesample(1) does not say that it ignores its arguments"
 }
 
-start_display() {
-    exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    pids+=($!)
-    local number=""
-    read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    export DISPLAY=":$number"
-    openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
-    wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
-}
-
-find_window() {
-    window=$(xdotool search --name '^Kurvolino$' 2>/dev/null | head -n 1)
-    [ -n "$window" ]
-}
-
-# Starts `command...` in folder `run` with its audio going to $work/audio.raw and its output to
-# $work/stdout and $work/stderr; waits for its window.
-start_demo() {
-    local run=$1
-    shift
-    (
-        cd "$run"
-        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-            exec "$@" >"$work/stdout" 2>"$work/stderr"
-    ) &
-    demo_pid=$!
-    pids+=("$demo_pid")
-    wait_for 10 find_window || fail "no window titled Kurvolino appeared; stderr: $(cat "$work/stderr")"
-}
-
 stop_demo() {
     kill "$demo_pid" 2>/dev/null || true
     wait "$demo_pid" 2>/dev/null || true
     wait_for 5 bash -c '! xdotool search --name "^Kurvolino$" >/dev/null 2>&1' ||
         fail "the demo's window stayed after it ended"
-}
-
-# Little-endian unsigned number of `2` bytes at offset `3` of file `1`.
-file_number() {
-    od -An -tu"$2" -j "$3" -N "$2" --endian=little "$1" | tr -d ' '
-}
-
-# The colour of one pixel of an 8-bit BMP file as "r,g,b": its palette entry (blue, green, red).
-picture_pixel() {
-    local file=$1 column=$2 row=$3
-    local pixels width height
-    pixels=$(file_number "$file" 4 10)
-    width=$(file_number "$file" 4 18)
-    height=$(file_number "$file" 4 22)
-    local stride=$(((width + 3) / 4 * 4))
-    local index
-    index=$(file_number "$file" 1 $((pixels + (height - 1 - row) * stride + column)))
-    od -An -tu1 -j $((54 + 4 * index)) -N 3 "$file" | awk '{ print $3 "," $2 "," $1 }'
-}
-
-# The colour of one pixel of the window's last screenshot as "r,g,b".
-screen_pixel() {
-    awk -v key="$1,$2:" '$1 == key { gsub(/[()]/, "", $2); print $2; exit }' "$work/shot.txt"
 }
 
 # The demo's standard error without the two lines SDL's disk audio driver prints when it opens.
@@ -181,10 +102,6 @@ demo_errors() {
 
 lines_printed() {
     [ "$(demo_errors | wc -l)" -ge "$1" ]
-}
-
-audio_has_sound() {
-    [ -s "$work/audio.raw" ] && [ -n "$(tr -d '\0' <"$work/audio.raw" | head -c 1)" ]
 }
 
 # Runs `program arguments...` without a display from $work/elsewhere; sets status, out, err.
@@ -208,23 +125,17 @@ desktop)
     exec_line=$(sed -n 's/^Exec=//p' "$tree/share/applications/kurvolino.desktop")
     read -r -a command <<<"${exec_line//$prefix\//$tree/}"
     mkdir "$work/elsewhere"
-    start_demo "$work/elsewhere" "${command[@]}"
+    start_in "$work/elsewhere" "${command[@]}"
     sleep 1
-    import -window "$window" -depth 8 txt:- >"$work/shot.txt"
-    # Rows 9-12 of the picture stay visible between the top bar and the first ghost row.
-    for row in 9 12; do
-        for column in 0 30 60; do
-            expected=$(picture_pixel "$tree/share/games/kurvolino/horse.bmp" "$column" "$row")
-            [ "$(screen_pixel "$column" "$row")" = "$expected" ] ||
-                fail "picture pixel ($column, $row) is $(screen_pixel "$column" "$row"), not $expected"
-        done
-    done
+    screenshot
+    check_picture_rows "$tree/share/games/kurvolino/horse.bmp"
     wait_for 5 audio_has_sound || fail "the music wrote only silence"
     [ -z "$(demo_errors)" ] || fail "it printed: $(demo_errors)"
     ;;
 command-line)
     install_build "$@"
     scrolldemo="$tree/games/scrolldemo"
+    # shellcheck disable=SC2034 # the table's command lines name it
     frames="$tree/bin/scrolldemo-frames"
     assets="$tree/share/games/kurvolino"
     mkdir "$work/elsewhere"
@@ -302,7 +213,7 @@ asset-lines)
             ;;
         present) cp "$assets"/* "$run/" ;;
         esac
-        start_demo "$run" "$scrolldemo"
+        start_in "$run" "$scrolldemo"
         expected=()
         case $case in
         missing)

@@ -22,6 +22,7 @@
 
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
+#include "tests/support/process_io.h"
 
 namespace {
 
@@ -412,20 +413,6 @@ TEST(LoadBmp, DrawsNothingFromMalformedFiles) {
         EXPECT_EQ(result.reason, c.reason);
         EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
     }
-}
-
-// The bytes that this process has read through system calls so far, or nothing where the
-// system does not count them.
-std::optional<std::uint64_t> bytes_read_by_process() {
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    std::uint64_t value = 0;
-    while (io >> field >> value) {
-        if (field == "rchar:") {
-            return value;
-        }
-    }
-    return std::nullopt;
 }
 
 // A file of 54 bytes and 16 GiB with holes: `header`, then each of `pixels` (offset, value) as

@@ -4,6 +4,8 @@
 #include <chrono>
 #include <functional>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "platform/graphics/draw.h"
 #include "platform/graphics/image.h"
@@ -77,6 +79,32 @@ TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
     }
     drawing = false;
     presenter.join();
+}
+
+// The runs a presenter copies in one piece: touching runs are one, and the first and last rows
+// begin and end runs like any other.
+TEST(ScreenAccess, YieldsEachRunOfMarkedRowsOnce) {
+    using Runs = std::vector<std::pair<int, int>>;  // first row, row count
+    const std::pair<Runs, Runs> cases[] = {
+        {{}, {}},
+        {{{0, 1}}, {{0, 1}}},
+        {{{7, 1}}, {{7, 1}}},
+        {{{0, 8}}, {{0, 8}}},
+        {{{1, 2}, {3, 1}, {5, 2}}, {{1, 3}, {5, 2}}},
+        {{{0, 1}, {2, 1}, {4, 1}, {6, 2}}, {{0, 1}, {2, 1}, {4, 1}, {6, 2}}},
+    };
+    for (const auto& [marked, expected] : cases) {
+        SCOPED_TRACE(::testing::PrintToString(marked));
+        auto screen = open_headless_screen(4, 8);
+        ScreenAccess access(*screen);
+        for (const auto& [first_row, row_count] : marked) {
+            access.mark_rows(first_row, row_count);
+        }
+        Runs runs;
+        access.for_each_marked_run(
+            [&](int first_row, int row_count) { runs.emplace_back(first_row, row_count); });
+        EXPECT_EQ(runs, expected);
+    }
 }
 
 }  // namespace

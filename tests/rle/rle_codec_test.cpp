@@ -8,11 +8,10 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <random>
 
 #include "tests/rle/rle_test_support.h"
+#include "tests/support/process_io.h"
 
 namespace {
 
@@ -255,20 +254,6 @@ TEST(RleLoops, StopReadingOnceAWriteFailed) {
         EXPECT_EQ(plain_sink.writes, writes_allowed + 1);
         EXPECT_LE(stream_source.reads, 2 * (writes_allowed / 255 + 1));
     }
-}
-
-// The bytes that this process has read through system calls so far, or nothing where the
-// system does not count them.
-std::optional<std::uint64_t> bytes_read_by_process() {
-    std::ifstream io("/proc/self/io");
-    std::string field;
-    std::uint64_t value = 0;
-    while (io >> field >> value) {
-        if (field == "rchar:") {
-            return value;
-        }
-    }
-    return std::nullopt;
 }
 
 // With the process's file size limit below the stream's size, a write fails with EFBIG (the

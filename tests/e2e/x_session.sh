@@ -1,0 +1,117 @@
+# shellcheck shell=bash
+# What the end-to-end checks and tools/bench-window.sh share, sourced by each: a scratch folder
+# $work, the processes started in the background (stopped on exit), an X server of its own with
+# a window manager, polling, and the colours of pixels on screen and in picture files.
+# The sourcing script sets `set -euo pipefail` and defines fail MESSAGE (one line on stderr,
+# exit 1) first.
+
+work=$(mktemp -d)
+pids=()
+
+# Stops every process started in the background and waits for each.
+stop_all() {
+    for pid in "${pids[@]}"; do
+        kill "$pid" 2>/dev/null || true
+    done
+    for pid in "${pids[@]}"; do
+        wait "$pid" 2>/dev/null || true
+    done
+    pids=()
+}
+trap 'stop_all; rm -rf "$work"' EXIT
+
+# Polls a command every 0.1 s until it succeeds or `seconds` have passed.
+wait_for() {
+    local seconds=$1
+    shift
+    local tries=$((seconds * 10))
+    while ((tries-- > 0)); do
+        if "$@"; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# Starts the X server, 1024x768 unless a size is given, and the window manager; sets DISPLAY
+# and xvfb_pid.
+start_display() {
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
+    local number=""
+    read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    exec {display_fd}>&-
+    export DISPLAY=":$number"
+    openbox >"$work/openbox.log" 2>&1 &
+    pids+=($!)
+    wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+}
+
+# Sets `window` to the demo's window; false while there is none.
+find_window() {
+    window=$(xdotool search --name '^Kurvolino$' 2>/dev/null | head -n 1)
+    [ -n "$window" ]
+}
+
+# Starts `command...` in folder `run` with its audio going to $work/audio.raw and its output to
+# $work/stdout and $work/stderr; sets demo_pid and waits for its window.
+start_in() {
+    local run=$1
+    shift
+    (
+        cd "$run" || exit
+        SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
+            exec "$@" >"$work/stdout" 2>"$work/stderr"
+    ) &
+    demo_pid=$!
+    pids+=("$demo_pid")
+    wait_for 10 find_window || fail "no window titled Kurvolino appeared; stderr: $(cat "$work/stderr")"
+}
+
+audio_has_sound() {
+    [ -s "$work/audio.raw" ] && [ -n "$(tr -d '\0' <"$work/audio.raw" | head -c 1)" ]
+}
+
+# Screenshot of the demo's client area as "x,y: (r,g,b)" lines in $work/shot.txt.
+screenshot() {
+    import -window "$window" -depth 8 txt:- >"$work/shot.txt"
+}
+
+# The colour of one pixel of the last screenshot as "r,g,b".
+screen_pixel() {
+    awk -v key="$1,$2:" '$1 == key { gsub(/[()]/, "", $2); print $2; exit }' "$work/shot.txt"
+}
+
+# Little-endian unsigned number of `2` bytes at offset `3` of file `1`.
+file_number() {
+    od -An -tu"$2" -j "$3" -N "$2" --endian=little "$1" | tr -d ' '
+}
+
+# The colour of one pixel of an 8-bit BMP file as "r,g,b": its palette entry (blue, green, red).
+picture_pixel() {
+    local file=$1 column=$2 row=$3
+    local pixels width height
+    pixels=$(file_number "$file" 4 10)
+    width=$(file_number "$file" 4 18)
+    height=$(file_number "$file" 4 22)
+    local stride=$(((width + 3) / 4 * 4))
+    local index
+    index=$(file_number "$file" 1 $((pixels + (height - 1 - row) * stride + column)))
+    od -An -tu1 -j $((54 + 4 * index)) -N 3 "$file" | awk '{ print $3 "," $2 "," $1 }'
+}
+
+# Rows 9-12 of the picture in BMP file `1` stay visible between the top bar and the first ghost
+# row of the last screenshot.
+check_picture_rows() {
+    local expected row column
+    for row in 9 12; do
+        for column in 0 30 60; do
+            expected=$(picture_pixel "$1" "$column" "$row")
+            [ "$(screen_pixel "$column" "$row")" = "$expected" ] ||
+                fail "picture pixel ($column, $row) is $(screen_pixel "$column" "$row"), not $expected"
+        done
+    done
+}
