@@ -71,10 +71,9 @@ int main(int argc, char** argv) {
         return frame < icon_frame;
     }));
 
-    const PngWriteResult written = write_png_rgb(out.string(), icon_size, icon_size, icon.data());
-    if (!written.ok) {
-        std::fprintf(stderr, "make_icon: cannot write %s: %s\n", out.c_str(),
-                     written.reason.c_str());
+    if (const std::optional<Failure> failure =
+            write_png_rgb(out.string(), icon_size, icon_size, icon.data())) {
+        std::fprintf(stderr, "make_icon: %s\n", failure_text(*failure).c_str());
         return 1;
     }
     return 0;

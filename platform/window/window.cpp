@@ -541,23 +541,29 @@ void close_open_windows() {
 
 OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
                                   const WindowOptions& options, std::string video_driver) {
+    const auto not_opened = [&](std::string reason) {
+        return OpenedScreen{
+            nullptr,
+            {"open", "a " + std::to_string(width) + "x" + std::to_string(height) + " window",
+             std::move(reason)}};
+    };
     if (width <= 0 || height <= 0) {
-        return {nullptr, "a window needs a positive width and height"};
+        return not_opened("a window needs a positive width and height");
     }
     if (options.scale < 1 || options.scale > largest_scale) {
-        return {nullptr, "the scale must be 1 to " + std::to_string(largest_scale) + ", not " +
-                             std::to_string(options.scale)};
+        return not_opened("the scale must be 1 to " + std::to_string(largest_scale) + ", not " +
+                          std::to_string(options.scale));
     }
     if (depth_bits != 32) {
-        return {nullptr,
-                "only 32-bit colour is offered, not " + std::to_string(depth_bits) + "-bit"};
+        return not_opened("only 32-bit colour is offered, not " + std::to_string(depth_bits) +
+                          "-bit");
     }
     auto screen = std::make_unique<Screen>(width, height);
     auto presenter =
         std::make_unique<WindowPresenter>(*screen, WindowRequest{options, std::move(video_driver)});
     std::string error = presenter->start();
     if (!error.empty()) {
-        return {nullptr, std::move(error)};
+        return not_opened(std::move(error));
     }
     screen->attach_presenter(std::move(presenter));
     return {std::move(screen), {}};
