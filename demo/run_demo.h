@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 
+#include "platform/files/failure.h"
 #include "platform/graphics/screen.h"
 
 // The two files a run reads from the working directory.

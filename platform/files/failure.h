@@ -3,8 +3,8 @@
 #include <string>
 
 // What went wrong, for the one line a user reads on stderr: the step that failed, the file or
-// thing it failed on, and why. Every layer reports in this shape, and failure_text alone turns
-// it into words, so that every message reads the same way.
+// thing it failed on, and why. Failures travel up the layers in this shape and only
+// failure_text turns one into words, so that every message reads the same way.
 struct Failure {
     std::string what;     // the step, as a verb: "open", "write", "create directory"; empty when
                           // no step failed but the thing itself is at fault
