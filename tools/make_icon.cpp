@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::current_path(argv[1], error);
     if (error) {
-        std::fprintf(stderr, "make_icon: cannot change into %s: %s\n", argv[1],
-                     error.message().c_str());
+        std::fprintf(stderr, "make_icon: %s\n",
+                     failure_text({"change into", argv[1], error.message()}).c_str());
         return 1;
     }
 
