@@ -93,8 +93,9 @@ CommandLine read_command_line(int argc, char** argv, const ProgramInfo& program,
 
     for (const std::string& directory : directories) {
         if (::chdir(directory.c_str()) != 0) {
-            std::fprintf(stderr, "%s: cannot change into directory \"%s\": %s\n", program.name,
-                         directory.c_str(), std::strerror(errno));
+            const Failure failure{"change into directory", "\"" + directory + "\"",
+                                  std::strerror(errno)};
+            std::fprintf(stderr, "%s: %s\n", program.name, failure_text(failure).c_str());
             command_line.exit_status = 2;
             return command_line;
         }
@@ -114,10 +115,10 @@ int refuse_value(const ProgramInfo& program, const std::string& message) {
 }
 
 std::string refused_asset_line(const std::string& file_name, const std::string& folder,
-                               const std::string& reason, const std::string& consequence,
+                               const Failure& failure, const std::string& consequence,
                                const std::string& installed_dir) {
-    std::string line =
-        "scrolldemo: \"" + file_name + "\" in " + folder + ": " + reason + "; " + consequence;
+    std::string line = "scrolldemo: \"" + file_name + "\" in " + folder + ": " +
+                       failure_text(failure) + "; " + consequence;
     if (!installed_dir.empty()) {
         line += " (scrolldemo -C " + installed_dir + " finds the installed one)";
     }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/failure.h"
+
 // The command line of scrolldemo and scrolldemo-frames, read the GNU way by getopt_long
 // (`--opt=value`, `--opt value`, unique abbreviations, operands anywhere). Both take
 // -C/--directory, --help and --version, handled here; each front end adds its own options.
@@ -40,11 +42,11 @@ int refuse_command_line(const ProgramInfo& program, const std::string& message);
 // Prints "NAME: MESSAGE" on stderr; returns 2. For a value of the right option that is wrong.
 int refuse_value(const ProgramInfo& program, const std::string& message);
 
-// The line scrolldemo prints when `file_name` in `folder` is missing or refused: the reason,
-// what the demo does without it, and, when `installed_dir` is not empty, the -C that finds the
+// The line scrolldemo prints when `file_name` in `folder` is missing or refused: why, what the
+// demo does without it, and, when `installed_dir` is not empty, the -C that finds the
 // installed copy.
 std::string refused_asset_line(const std::string& file_name, const std::string& folder,
-                               const std::string& reason, const std::string& consequence,
+                               const Failure& failure, const std::string& consequence,
                                const std::string& installed_dir);
 
 // The installed asset folder when it exists and is not `folder` itself, else empty.

@@ -52,10 +52,10 @@ const char* consequence_of(DemoAsset asset) {
     return asset == DemoAsset::music ? "the demo runs silent" : "the demo runs without its picture";
 }
 
-void report_refused_asset(DemoAsset asset, const char* file_name, const std::string& reason) {
+void report_refused_asset(DemoAsset asset, const char* file_name, const Failure& failure) {
     std::error_code error;
     const std::string folder = std::filesystem::current_path(error).string();
-    const std::string line = refused_asset_line(file_name, folder, reason, consequence_of(asset),
+    const std::string line = refused_asset_line(file_name, folder, failure, consequence_of(asset),
                                                 installed_asset_hint(folder));
     std::fprintf(stderr, "%s\n", line.c_str());
 }
@@ -93,10 +93,8 @@ int main(int argc, char** argv) {
         return open_screen(demo_screen_width, demo_screen_height, 32, window_options);
     };
     host.asset_refused = report_refused_asset;
-    const DemoEnd end = run_demo(host);
-    if (!end.screen_opened) {
-        std::fprintf(stderr, "scrolldemo: cannot open a 640x480 window: %s\n",
-                     end.screen_error.c_str());
+    if (const std::optional<Failure> no_screen = run_demo(host)) {
+        std::fprintf(stderr, "scrolldemo: %s\n", failure_text(*no_screen).c_str());
         return 1;
     }
     return 0;

@@ -15,9 +15,9 @@ constexpr int escape_scan_code = 1;
 constexpr char music_file_name[] = "Zu_lom.xm";
 
 void report_refused(const DemoHost& host, DemoAsset asset, const char* file_name,
-                    const std::string& reason) {
+                    const Failure& failure) {
     if (host.asset_refused) {
-        host.asset_refused(asset, file_name, reason);
+        host.asset_refused(asset, file_name, failure);
     }
 }
 
@@ -27,10 +27,10 @@ bool host_wants_next_frame(const DemoHost& host, std::int64_t frame, Screen& scr
 
 }  // namespace
 
-DemoEnd run_demo(const DemoHost& host) {
+std::optional<Failure> run_demo(const DemoHost& host) {
     OpenedScreen opened = host.open_screen();
     if (!opened.screen) {
-        return DemoEnd{false, std::move(opened.error)};
+        return std::move(opened.failure);
     }
     Screen& screen = *opened.screen;
 
@@ -39,10 +39,10 @@ DemoEnd run_demo(const DemoHost& host) {
     Song* song = nullptr;
     if (host.play_sound) {
         sound_init(64000, 32, 0);
-        std::string reason;
-        song = music_load_song(music_file_name, &reason);
+        Failure not_loaded;
+        song = music_load_song(music_file_name, &not_loaded);
         if (song == nullptr) {
-            report_refused(host, DemoAsset::music, music_file_name, reason);
+            report_refused(host, DemoAsset::music, music_file_name, not_loaded);
         }
         music_set_master_volume(song, 255);
         music_play_song(song);
@@ -55,8 +55,8 @@ DemoEnd run_demo(const DemoHost& host) {
     }
     FrameState state;
     draw_noise_field(screen);
-    if (const BmpResult picture = draw_picture(screen); !picture.ok) {
-        report_refused(host, DemoAsset::picture, picture_file_name, picture.reason);
+    if (const std::optional<Failure> refused = draw_picture(screen)) {
+        report_refused(host, DemoAsset::picture, picture_file_name, *refused);
     }
 
     bool running = host_wants_next_frame(host, 0, screen);
@@ -78,5 +78,5 @@ DemoEnd run_demo(const DemoHost& host) {
         music_free_song(song);
         sound_close();
     }
-    return DemoEnd{true, {}};
+    return std::nullopt;
 }

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
-#include <string>
 
+#include "platform/files/failure.h"
 #include "platform/graphics/screen.h"
 
 // The two files a run reads from the working directory.
@@ -23,7 +23,7 @@ struct DemoHost {
     bool play_sound = true;
     // Told when the music (only tried with play_sound) or the picture is missing or refused,
     // with the file's name and why; the run goes on without it. May be empty.
-    std::function<void(DemoAsset asset, const char* file_name, const std::string& reason)>
+    std::function<void(DemoAsset asset, const char* file_name, const Failure& failure)>
         asset_refused;
     // Seed of the random source; none seeds it from the clock.
     std::optional<std::uint32_t> seed;
@@ -32,13 +32,8 @@ struct DemoHost {
     std::function<bool(std::int64_t frame, Screen& screen)> after_drawing;
 };
 
-// How a run ended: normally, or before anything was drawn because no Screen opened.
-struct DemoEnd {
-    bool screen_opened = false;
-    std::string screen_error;  // why not, when !screen_opened
-};
-
 // Opens the Screen, starts the music, draws the backdrop, then runs frames until Escape is held
 // at the end of a frame or the host ends the run; stops the music and returns. The Screen, and
-// with it the window, closes as it returns, right before the program ends.
-DemoEnd run_demo(const DemoHost& host);
+// with it the window, closes as it returns, right before the program ends. Returns nothing
+// when the run ended so, or why no Screen opened, before anything was drawn.
+std::optional<Failure> run_demo(const DemoHost& host);

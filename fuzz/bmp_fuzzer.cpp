@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <span>
 
 #include "platform/graphics/bmp.h"
@@ -12,9 +13,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<Screen> screen = open_headless_screen(640, 480);
-    const BmpResult result = load_bmp_bytes(*screen, std::span<const unsigned char>(data, size));
-    if (result.ok != result.reason.empty()) {
-        std::abort();  // a failure always says why, a success never does
+    const std::optional<Failure> refused =
+        load_bmp_bytes(*screen, std::span<const unsigned char>(data, size));
+    if (refused && refused->reason.empty()) {
+        std::abort();  // a failure always says why
     }
     return 0;
 }

@@ -57,22 +57,22 @@ inline bool write_byte(MemorySink& sink, std::uint64_t offset, std::uint8_t byte
     return true;
 }
 
-RleResult failure(RleStatus status, const std::string& file_name, std::string message) {
-    return {status, file_name, std::move(message)};
+RleResult failure(RleStatus status, Failure failure) {
+    return {status, std::move(failure)};
 }
 
 // Empties the destination for its new content, unless it is the source under another name,
 // whose content that would lose. ok() when the destination is ready.
 RleResult empty_destination(const std::string& source_name, const std::string& destination_name) {
     if (file_same_as(source_name, destination_name)) {
-        return failure(
-            RleStatus::same_file, destination_name,
-            destination_name + " is the same file as " + source_name + "; it was left untouched");
+        return failure(RleStatus::same_file,
+                       {{},
+                        destination_name,
+                        "is the same file as " + source_name + "; it was left untouched"});
     }
     const FileStatus created = file_create_empty(destination_name);
     if (!created.ok()) {
-        return failure(RleStatus::file_failed, destination_name,
-                       file_failure_text(created, destination_name));
+        return failure(RleStatus::file_failed, file_failure(created, destination_name));
     }
     return {};
 }
@@ -83,12 +83,10 @@ RleResult close_files(BinaryFile& source, const std::string& source_name, Binary
     const FileStatus destination_status = file_close(destination);
     const FileStatus source_status = file_close(source);
     if (!source_status.ok()) {
-        return failure(RleStatus::file_failed, source_name,
-                       file_failure_text(source_status, source_name));
+        return failure(RleStatus::file_failed, file_failure(source_status, source_name));
     }
     if (!destination_status.ok()) {
-        return failure(RleStatus::file_failed, destination_name,
-                       file_failure_text(destination_status, destination_name));
+        return failure(RleStatus::file_failed, file_failure(destination_status, destination_name));
     }
     return {};
 }
@@ -114,8 +112,8 @@ RleResult rle_decompress(const std::string& source_name, const std::string& dest
     const bool complete = rle_decode(stream, destination);
     RleResult result = close_files(stream, source_name, destination, destination_name);
     if (result.ok() && !complete) {
-        return failure(RleStatus::truncated_stream, source_name,
-                       source_name + " is truncated: its last record has no value byte");
+        return failure(RleStatus::truncated_stream,
+                       {{}, source_name, "is truncated: its last record has no value byte"});
     }
     return result;
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/failure.h"
+
 // The RLE stream: a plain sequence of two-byte records, packed from offset 0, with no header
 // and no trailer. Each record stands for `count` copies of `value`; a count of 0 stands for no
 // bytes. A run longer than 255 bytes is written as records of 255 followed by the remainder.
@@ -19,11 +21,10 @@ struct RleRecord {
 
 enum class RleStatus { ok, file_failed, same_file, truncated_stream };
 
-// What a codec call did: ok, or which file it failed on and one line saying why.
+// What a codec call did: ok, or the failure, its subject the file at fault.
 struct RleResult {
     RleStatus status = RleStatus::ok;
-    std::string file_name;  // the file at fault; empty when ok
-    std::string message;    // e.g. "cannot write out.rle: Permission denied"; empty when ok
+    Failure failure;  // e.g. {"write", "out.rle", "Permission denied"}; empty when ok
 
     bool ok() const { return status == RleStatus::ok; }
 };

@@ -9,7 +9,7 @@ namespace {
 // Prints the failure, if any, as the program's one error line.
 bool report(const RleResult& result) {
     if (!result.ok()) {
-        console_print_error("rlesample: " + result.message);
+        console_print_error("rlesample: " + failure_text(result.failure));
     }
     return result.ok();
 }

@@ -58,8 +58,8 @@ int main(int argc, char** argv) {
     std::error_code error;
     std::filesystem::current_path(argv[1], error);
     if (error) {
-        std::fprintf(stderr, "make_icon: cannot change into %s: %s\n", argv[1],
-                     error.message().c_str());
+        std::fprintf(stderr, "make_icon: %s\n",
+                     failure_text({"change into", argv[1], error.message()}).c_str());
         return 1;
     }
 
@@ -71,10 +71,9 @@ int main(int argc, char** argv) {
         return frame < icon_frame;
     }));
 
-    const PngWriteResult written = write_png_rgb(out.string(), icon_size, icon_size, icon.data());
-    if (!written.ok) {
-        std::fprintf(stderr, "make_icon: cannot write %s: %s\n", out.c_str(),
-                     written.reason.c_str());
+    if (const std::optional<Failure> failure =
+            write_png_rgb(out.string(), icon_size, icon_size, icon.data())) {
+        std::fprintf(stderr, "make_icon: %s\n", failure_text(*failure).c_str());
         return 1;
     }
     return 0;

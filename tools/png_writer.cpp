@@ -5,8 +5,8 @@
 #include <cstring>
 #include <vector>
 
-PngWriteResult write_png_rgb(const std::string& file_name, int width, int height,
-                             const Colour* pixels) {
+std::optional<Failure> write_png_rgb(const std::string& file_name, int width, int height,
+                                     const Colour* pixels) {
     std::vector<unsigned char> rgb;
     rgb.reserve(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
     for (std::size_t i = 0; i < static_cast<std::size_t>(width) * height; ++i) {
@@ -24,7 +24,10 @@ PngWriteResult write_png_rgb(const std::string& file_name, int width, int height
     image.format = PNG_FORMAT_RGB;
     const int written =
         png_image_write_to_file(&image, file_name.c_str(), 0, rgb.data(), 0, nullptr);
-    PngWriteResult result{written != 0, written != 0 ? "" : image.message};
+    std::optional<Failure> failure;
+    if (written == 0) {
+        failure = Failure{"write", file_name, image.message};
+    }
     png_image_free(&image);
-    return result;
+    return failure;
 }

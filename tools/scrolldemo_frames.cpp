@@ -200,55 +200,43 @@ std::vector<unsigned char> raw_bytes(const std::vector<Colour>& pixels) {
     return bytes;
 }
 
-std::optional<std::string> write_raw(const std::string& file_name,
-                                     const std::vector<Colour>& pixels) {
+std::optional<Failure> write_raw(const std::string& file_name, const std::vector<Colour>& pixels) {
     const std::vector<unsigned char> bytes = raw_bytes(pixels);
     std::FILE* file = std::fopen(file_name.c_str(), "wb");
     if (file == nullptr) {
-        return std::strerror(errno);
+        return Failure{"write", file_name, std::strerror(errno)};
     }
     if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        std::string reason = std::strerror(errno);
+        Failure failure{"write", file_name, std::strerror(errno)};
         std::fclose(file);
-        return reason;
+        return failure;
     }
     if (std::fclose(file) != 0) {
-        return std::strerror(errno);
+        return Failure{"write", file_name, std::strerror(errno)};
     }
     return std::nullopt;
 }
 
-std::optional<std::string> write_to_stream(const std::vector<Colour>& pixels) {
+std::optional<Failure> write_to_stream(const std::vector<Colour>& pixels) {
     const std::vector<unsigned char> bytes = raw_bytes(pixels);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0) {
-        return std::strerror(errno);
+        return Failure{"write", "to standard output", std::strerror(errno)};
     }
     return std::nullopt;
 }
 
-// Where the file or the stream goes wrong: the message after "cannot write ".
-std::optional<std::string> write_frame(const Options& options, std::int64_t frame, Screen& screen) {
+// Where the file or the stream goes wrong, if it does.
+std::optional<Failure> write_frame(const Options& options, std::int64_t frame, Screen& screen) {
     const std::vector<Colour> pixels = copy_screen_pixels(screen);
     if (options.stream) {
-        if (const auto failure = write_to_stream(pixels)) {
-            return "to standard output: " + *failure;
-        }
-        return std::nullopt;
+        return write_to_stream(pixels);
     }
     const std::string file_name = frame_file_name(options, frame);
-    std::optional<std::string> failure;
     if (options.raw) {
-        failure = write_raw(file_name, pixels);
-    } else if (const PngWriteResult png =
-                   write_png_rgb(file_name, screen.width(), screen.height(), pixels.data());
-               !png.ok) {
-        failure = png.reason;
+        return write_raw(file_name, pixels);
     }
-    if (failure) {
-        return file_name + ": " + *failure;
-    }
-    return std::nullopt;
+    return write_png_rgb(file_name, screen.width(), screen.height(), pixels.data());
 }
 
 // The line on a terminal's standard error: frames written of all, the rate at which the demo's
@@ -295,8 +283,8 @@ int main(int argc, char** argv) {
         std::error_code directory_error;
         std::filesystem::create_directories(options.out_dir, directory_error);
         if (directory_error) {
-            std::fprintf(stderr, "scrolldemo-frames: cannot create directory %s: %s\n",
-                         options.out_dir.c_str(), directory_error.message().c_str());
+            const Failure failure{"create directory", options.out_dir, directory_error.message()};
+            std::fprintf(stderr, "scrolldemo-frames: %s\n", failure_text(failure).c_str());
             return 1;
         }
     }
@@ -307,13 +295,13 @@ int main(int argc, char** argv) {
     if (progress.shown) {
         count_frames(options.frames, progress.total, progress.last_frame);
     }
-    std::string write_failure;
+    std::optional<Failure> write_failure;
     std::int64_t last_drawn = 0;
     const DemoHost host = headless_demo_host(options.seed, [&](std::int64_t frame, Screen& screen) {
         last_drawn = frame;
         if (frame == *wanted) {
-            if (const auto failure = write_frame(options, frame, screen)) {
-                write_failure = "cannot write " + *failure;
+            write_failure = write_frame(options, frame, screen);
+            if (write_failure) {
                 return false;
             }
             ++progress.written;
@@ -325,8 +313,8 @@ int main(int argc, char** argv) {
     run_demo(host);
     draw_progress(progress, last_drawn, true);
 
-    if (!write_failure.empty()) {
-        std::fprintf(stderr, "scrolldemo-frames: %s\n", write_failure.c_str());
+    if (write_failure) {
+        std::fprintf(stderr, "scrolldemo-frames: %s\n", failure_text(*write_failure).c_str());
         return 1;
     }
     return 0;

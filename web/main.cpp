@@ -90,11 +90,10 @@ int main() {
         page_frame_drawn(static_cast<double>(frame));
         return !stop_frame || frame < *stop_frame;
     };
-    const DemoEnd end = run_demo(host);
+    const std::optional<Failure> no_screen = run_demo(host);
     page_demo_ended();
-    if (!end.screen_opened) {
-        std::fprintf(stderr, "scrolldemo: cannot open the %dx%d Screen: %s\n", screen_width,
-                     screen_height, end.screen_error.c_str());
+    if (no_screen) {
+        std::fprintf(stderr, "scrolldemo: %s\n", failure_text(*no_screen).c_str());
         return 1;
     }
     return 0;

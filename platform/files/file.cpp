@@ -48,11 +48,11 @@ std::filesystem::path where_name_leads(const std::string& file_name) {
 
 }  // namespace
 
-std::string file_failure_text(const FileStatus& status, const std::string& file_name) {
+Failure file_failure(const FileStatus& status, const std::string& file_name) {
     const std::string reason = status.error_number == FileStatus::not_a_regular_file
                                    ? "not a regular file"
                                    : std::strerror(status.error_number);
-    return std::string("cannot ") + step_verb(status.step) + " " + file_name + ": " + reason;
+    return {step_verb(status.step), file_name, reason};
 }
 
 FileStatus file_create_empty(const std::string& file_name) {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/files/failure.h"
 #include "platform/files/regular_file.h"
 
 // Byte-addressed file access for the RLE codec: one byte read or written at a time, at any
@@ -25,8 +26,9 @@ struct FileStatus {
     bool ok() const { return error_number == 0; }
 };
 
-// One line naming the step, the file and the reason: "cannot write out.rle: Permission denied".
-std::string file_failure_text(const FileStatus& status, const std::string& file_name);
+// The failure of a status that is not ok, on the named file: the step, the file and the reason,
+// for "cannot write out.rle: Permission denied".
+Failure file_failure(const FileStatus& status, const std::string& file_name);
 
 // Creates the named file empty, or cuts an existing one to length 0, and closes it again.
 FileStatus file_create_empty(const std::string& file_name);

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -86,8 +87,13 @@ struct BmpFormat {
 
 using Palette = std::array<Colour, palette_capacity>;
 
-BmpResult failure(std::string reason) {
-    return {false, std::move(reason)};
+// Why the file is not drawn, or drawn only in part.
+std::optional<Failure> failure(std::string reason) {
+    return Failure{{}, {}, std::move(reason)};
+}
+
+std::optional<Failure> read_failure(int error_number) {
+    return Failure{"read", {}, std::strerror(error_number)};
 }
 
 std::uint32_t little_endian_at(std::span<const unsigned char> bytes, std::size_t offset,
@@ -101,7 +107,7 @@ std::uint32_t little_endian_at(std::span<const unsigned char> bytes, std::size_t
 
 // Reads the 54 header bytes and keeps the fields the loader uses, or says why the file is
 // not one it draws.
-BmpResult read_format(ByteCursor& input, BmpFormat& format) {
+std::optional<Failure> read_format(ByteCursor& input, BmpFormat& format) {
     std::array<unsigned char, file_header_bytes> header{};
     const std::span<unsigned char> bytes(header);
     if (!input.read(bytes.first(1))) {
@@ -146,12 +152,12 @@ BmpResult read_format(ByteCursor& input, BmpFormat& format) {
     }
     format.height = static_cast<std::int32_t>(little_endian_at(bytes, 22, 4));
     format.pixel_data_offset = little_endian_at(bytes, 10, 4);
-    return {true, {}};
+    return std::nullopt;
 }
 
 // Reads the palette entries that the pixel-data offset implies, keeping the colours of the
 // first 256; entries the file does not have stay black.
-BmpResult read_palette(ByteCursor& input, const BmpFormat& format, Palette& palette) {
+std::optional<Failure> read_palette(ByteCursor& input, const BmpFormat& format, Palette& palette) {
     const std::uint64_t entry_count =
         format.pixel_data_offset > file_header_bytes
             ? (std::uint64_t{format.pixel_data_offset} - file_header_bytes) / 4
@@ -168,7 +174,7 @@ BmpResult read_palette(ByteCursor& input, const BmpFormat& format, Palette& pale
         const unsigned char* entry = &entries[index * 4];  // blue, green, red, reserved
         palette[index] = make_colour(entry[2], entry[1], entry[0]);
     }
-    return {true, {}};
+    return std::nullopt;
 }
 
 std::uint64_t bytes_for_pixels(int pixel_count, int bits_per_pixel) {
@@ -212,8 +218,8 @@ void convert_row(std::span<const unsigned char> bytes, int bits_per_pixel, const
 // Reads the rows in file order, bottom row first. Only the pixels that land on the Screen are
 // read; the rest of each row, and the rows below the Screen, are passed over. A row is drawn
 // only once the file holds it in full.
-BmpResult draw_rows(ScreenAccess& access, ByteCursor& input, const BmpFormat& format,
-                    const Palette& palette) {
+std::optional<Failure> draw_rows(ScreenAccess& access, ByteCursor& input, const BmpFormat& format,
+                                 const Palette& palette) {
     const int drawn_width = std::min<int>(format.width, access.width());
     const std::uint64_t row_bytes = bytes_for_pixels(format.width, format.bits_per_pixel);
     const std::uint64_t padded_row_bytes = row_bytes + ((0 - row_bytes) & 3);
@@ -234,37 +240,37 @@ BmpResult draw_rows(ScreenAccess& access, ByteCursor& input, const BmpFormat& fo
         convert_row(drawn_bytes, format.bits_per_pixel, palette, access.row(static_cast<int>(row)),
                     drawn_width);
     }
-    return {true, {}};
+    return std::nullopt;
 }
 
-BmpResult draw_bmp(Screen& screen, ByteCursor& input) {
+std::optional<Failure> draw_bmp(Screen& screen, ByteCursor& input) {
     BmpFormat format;
-    if (BmpResult result = read_format(input, format); !result.ok) {
-        return result;
+    if (std::optional<Failure> refused = read_format(input, format)) {
+        return refused;
     }
     Palette palette;
-    if (BmpResult result = read_palette(input, format, palette); !result.ok) {
-        return result;
+    if (std::optional<Failure> refused = read_palette(input, format, palette)) {
+        return refused;
     }
     // Held for the whole transfer, so the picture becomes visible in one piece.
     ScreenAccess access(screen);
-    BmpResult result = draw_rows(access, input, format, palette);
+    std::optional<Failure> refused = draw_rows(access, input, format, palette);
     access.mark_rows(0, access.height());
-    return result;
+    return refused;
 }
 
 }  // namespace
 
-BmpResult load_bmp(Screen& screen, const std::string& file_name) {
-    std::string reason;
-    const ReadFile file = open_regular_file(file_name, reason);
+std::optional<Failure> load_bmp(Screen& screen, const std::string& file_name) {
+    Failure not_opened;
+    const ReadFile file = open_regular_file(file_name, not_opened);
     if (!file) {
-        return failure(reason);
+        return not_opened;
     }
     const int descriptor = ::fileno(file.get());
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
-        return failure(std::string("cannot read: ") + std::strerror(errno));
+        return read_failure(errno);
     }
     const auto size = static_cast<std::uint64_t>(status.st_size);
     std::vector<unsigned char> buffer(file_piece_bytes);
@@ -285,14 +291,14 @@ BmpResult load_bmp(Screen& screen, const std::string& file_name) {
             return std::span<const unsigned char>(buffer).first(static_cast<std::size_t>(count));
         },
         size);
-    BmpResult result = draw_bmp(screen, input);
-    if (read_error != 0) {
-        result.reason = std::string("cannot read: ") + std::strerror(read_error);
+    std::optional<Failure> refused = draw_bmp(screen, input);
+    if (refused && read_error != 0) {
+        return read_failure(read_error);
     }
-    return result;
+    return refused;
 }
 
-BmpResult load_bmp_bytes(Screen& screen, std::span<const unsigned char> bytes) {
+std::optional<Failure> load_bmp_bytes(Screen& screen, std::span<const unsigned char> bytes) {
     ByteCursor input(
         [bytes](std::uint64_t offset, std::size_t) {
             return bytes.subspan(

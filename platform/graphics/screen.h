@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/files/failure.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/pixel_view.h"
 
@@ -108,7 +109,7 @@ private:
 
 struct OpenedScreen {
     std::unique_ptr<Screen> screen;  // null when the window could not be opened
-    std::string error;               // why not, for a one-line message
+    Failure failure;                 // why not: "cannot open a 640x480 window: …"
 };
 
 // A Screen that nobody presents: for tests and the frame renderer. All black, no marks.

@@ -12,24 +12,24 @@ namespace {
 
 constexpr char too_large[] = "over 64 MiB, too large for a module";
 
-std::string read_failure() {
-    return std::string("cannot read: ") + std::strerror(errno);
+Failure read_failure() {
+    return {"read", {}, std::strerror(errno)};
 }
 
 }  // namespace
 
-std::vector<unsigned char> read_module_file(const char* file_name, std::string& reason) {
-    const ReadFile file = open_regular_file(file_name, reason);
+std::vector<unsigned char> read_module_file(const char* file_name, Failure& failure) {
+    const ReadFile file = open_regular_file(file_name, failure);
     if (!file) {
         return {};
     }
     struct stat status {};
     if (::fstat(::fileno(file.get()), &status) != 0) {
-        reason = read_failure();
+        failure = read_failure();
         return {};
     }
     if (status.st_size > largest_module_bytes) {
-        reason = too_large;
+        failure = {{}, {}, too_large};
         return {};
     }
     std::vector<unsigned char> bytes;
@@ -41,15 +41,15 @@ std::vector<unsigned char> read_module_file(const char* file_name, std::string& 
         bytes.insert(bytes.end(), chunk, chunk + count);
     }
     if (std::ferror(file.get()) != 0) {
-        reason = read_failure();
+        failure = read_failure();
         return {};
     }
     if (static_cast<long long>(bytes.size()) > largest_module_bytes) {
-        reason = too_large;
+        failure = {{}, {}, too_large};
         return {};
     }
     if (bytes.empty()) {
-        reason = "empty file";
+        failure = {{}, {}, "empty file"};
     }
     return bytes;
 }

@@ -1,7 +1,8 @@
 #pragma once
 
-#include <string>
 #include <vector>
+
+#include "platform/files/failure.h"
 
 // The music file as both sound outputs read it: whole, from a regular file only, and never one
 // larger than any module in use, so a huge file costs neither the time nor the memory to read it.
@@ -9,6 +10,6 @@
 // No module in common use comes near this; a larger file is refused before it is read.
 constexpr long long largest_module_bytes = 64LL * 1024 * 1024;
 
-// The whole file, or nothing with `reason` saying why: no regular file, cannot be opened or
-// read, empty, or larger than largest_module_bytes.
-std::vector<unsigned char> read_module_file(const char* file_name, std::string& reason);
+// The whole file, or nothing with `failure` saying why: no regular file, cannot be opened or
+// read, empty, or larger than largest_module_bytes. The failure names no subject.
+std::vector<unsigned char> read_module_file(const char* file_name, Failure& failure);

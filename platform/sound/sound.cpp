@@ -113,25 +113,25 @@ bool sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     return true;
 }
 
-Song* music_load_song(const char* file_name, std::string* reason) {
-    std::string why;
+Song* music_load_song(const char* file_name, Failure* failure) {
+    Failure why;
     Song* song = nullptr;
     if (file_name == nullptr) {
-        why = "no file name";
+        why = {{}, {}, "no file name"};
     } else if (const std::vector<unsigned char> bytes = read_module_file(file_name, why);
                !bytes.empty()) {
         openmpt_module* module = openmpt_module_create_from_memory2(
             bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
             nullptr, nullptr, nullptr, nullptr);
         if (module == nullptr) {
-            why = "not a tracker module";
+            why = {{}, {}, "not a tracker module"};
         } else {
             openmpt_module_set_repeat_count(module, -1);
             song = new Song{module};
         }
     }
-    if (reason != nullptr) {
-        *reason = song != nullptr ? std::string() : why;
+    if (failure != nullptr) {
+        *failure = song != nullptr ? Failure{} : why;
     }
     return song;
 }

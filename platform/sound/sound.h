@@ -5,7 +5,7 @@
 // device could be opened; the demo then runs the same, only silent. Nothing is printed.
 // Call these from one thread; only the audio device's thread runs beside it.
 
-#include <string>
+#include "platform/files/failure.h"
 
 struct Song;
 
@@ -16,9 +16,9 @@ struct Song;
 bool sound_init(int mixing_rate, int channels, unsigned flags);
 
 // Loads a module by its file name; null when the file is missing, unreadable, larger than
-// 64 MiB (refused before it is read) or no module, with `reason` (when given) saying which.
-// Needs no open output.
-Song* music_load_song(const char* file_name, std::string* reason = nullptr);
+// 64 MiB (refused before it is read) or no module, with `failure` (when given) saying which; it
+// names no subject and is empty when the song loaded. Needs no open output.
+Song* music_load_song(const char* file_name, Failure* failure = nullptr);
 
 // 0 (silent) .. 255 (the module's own level), linear in amplitude; values outside are clamped.
 void music_set_master_volume(Song* song, int volume);

@@ -100,7 +100,10 @@ void set_page_title(std::string_view caption) {
 
 OpenedScreen open_page_screen(int width, int height) {
     if (!page_open_canvas(width, height)) {
-        return OpenedScreen{nullptr, "the page has no canvas to draw on"};
+        const std::string screen_size = std::to_string(width) + "x" + std::to_string(height);
+        return OpenedScreen{
+            nullptr,
+            {"open", "the " + screen_size + " Screen", "the page has no canvas to draw on"}};
     }
     auto screen = std::make_unique<Screen>(width, height);
     screen->attach_presenter(std::make_unique<PagePresenter>(*screen));

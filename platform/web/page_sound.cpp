@@ -62,12 +62,12 @@ bool sound_init(int /*mixing_rate*/, int /*channels*/, unsigned /*flags*/) {
     return true;
 }
 
-Song* music_load_song(const char* file_name, std::string* reason) {
-    std::string why = "no file name";
+Song* music_load_song(const char* file_name, Failure* failure) {
+    Failure why{{}, {}, "no file name"};
     const std::vector<unsigned char> bytes =
         file_name != nullptr ? read_module_file(file_name, why) : std::vector<unsigned char>{};
-    if (reason != nullptr) {
-        *reason = bytes.empty() ? why : std::string();
+    if (failure != nullptr) {
+        *failure = bytes.empty() ? why : Failure{};
     }
     if (bytes.empty()) {
         return nullptr;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -106,8 +107,9 @@ struct SdlWindow {
     bool presents_may_wait_for_blank = false;  // the renderer was asked to wait for it
 };
 
-std::string sdl_failure(std::string_view what) {
-    return std::string(what) + ": " + SDL_GetError();
+// The step that failed on `subject`, with SDL's reason.
+std::optional<Failure> sdl_failure(const char* what, const char* subject) {
+    return Failure{what, subject, SDL_GetError()};
 }
 
 // The drivers SDL may try when the caller named none. Without WAYLAND_DISPLAY there is no
@@ -128,8 +130,8 @@ std::string drivers_to_try() {
     return drivers;
 }
 
-// Starts SDL video on the calling thread; returns why not, empty when it runs.
-std::string start_video(SdlWindow& sdl, const std::string& video_driver) {
+// Starts SDL video on the calling thread; returns why not, nothing when it runs.
+std::optional<Failure> start_video(SdlWindow& sdl, const std::string& video_driver) {
     SDL_SetMainReady();
     // Close requests never end the program, while SIGINT and SIGTERM keep their usual effect.
     SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
@@ -144,13 +146,16 @@ std::string start_video(SdlWindow& sdl, const std::string& video_driver) {
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, video_driver.c_str(), SDL_HINT_OVERRIDE);
     }
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        return sdl_failure("cannot start SDL video");
+        return sdl_failure("start", "SDL video");
     }
     sdl.video_started = true;
     // Without a display SDL quietly settles for such a driver, and the demo would run unseen.
     const std::string driver = SDL_GetCurrentVideoDriver();
     if (video_driver.empty() && shows_nothing(driver)) {
-        return "no display to show it on: SDL's video driver \"" + driver + "\" shows nothing";
+        return Failure{
+            {},
+            {},
+            "no display to show it on: SDL's video driver \"" + driver + "\" shows nothing"};
     }
     return {};
 }
@@ -164,11 +169,11 @@ bool draw_on_window_surface(SDL_Window* window) {
            (opengl_is_software_only(window) || shows_nothing(SDL_GetCurrentVideoDriver()));
 }
 
-std::string use_window_surface(SdlWindow& sdl) {
+std::optional<Failure> use_window_surface(SdlWindow& sdl) {
     // Else SDL asks OpenGL whether to draw the window's surface through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_GetWindowSurface(sdl.window) == nullptr) {
-        return sdl_failure("cannot draw into the window");
+        return sdl_failure("draw into", "the window");
     }
     return {};
 }
@@ -176,12 +181,12 @@ std::string use_window_surface(SdlWindow& sdl) {
 // Creates a renderer and the texture it shows. Only where the refresh rate is known can the
 // presents' spacing tell whether they wait for the blank; elsewhere asking them to would only
 // slow the passes down.
-std::string use_renderer(SdlWindow& sdl, int width, int height) {
+std::optional<Failure> use_renderer(SdlWindow& sdl, int width, int height) {
     sdl.presents_may_wait_for_blank = sdl.refresh_rate_hz > 0;
     sdl.renderer = SDL_CreateRenderer(
         sdl.window, -1, sdl.presents_may_wait_for_blank ? SDL_RENDERER_PRESENTVSYNC : 0);
     if (sdl.renderer == nullptr) {
-        return sdl_failure("cannot draw into the window");
+        return sdl_failure("draw into", "the window");
     }
     // The Screen at the largest whole scale that fits, centred, as on the window's surface.
     SDL_RenderSetLogicalSize(sdl.renderer, width, height);
@@ -189,7 +194,7 @@ std::string use_renderer(SdlWindow& sdl, int width, int height) {
     sdl.texture = SDL_CreateTexture(sdl.renderer, SDL_PIXELFORMAT_RGB888,
                                     SDL_TEXTUREACCESS_STREAMING, width, height);
     if (sdl.texture == nullptr) {
-        return sdl_failure("cannot create the window's texture");
+        return sdl_failure("create", "the window's texture");
     }
     SDL_SetTextureBlendMode(sdl.texture, SDL_BLENDMODE_NONE);
     SDL_SetTextureScaleMode(sdl.texture, SDL_ScaleModeNearest);
@@ -197,15 +202,15 @@ std::string use_renderer(SdlWindow& sdl, int width, int height) {
 }
 
 // Creates the window for `screen`, captioned `caption`, with what it is drawn through.
-std::string create_window(SdlWindow& sdl, Screen& screen, const WindowOptions& options,
-                          const std::string& caption) {
+std::optional<Failure> create_window(SdlWindow& sdl, Screen& screen, const WindowOptions& options,
+                                     const std::string& caption) {
     const Uint32 flags =
         SDL_WINDOW_SHOWN | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     sdl.window =
         SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          screen.width() * options.scale, screen.height() * options.scale, flags);
     if (sdl.window == nullptr) {
-        return sdl_failure("cannot create the window");
+        return sdl_failure("create", "the window");
     }
     SDL_RaiseWindow(sdl.window);
     if (options.fullscreen) {
@@ -215,12 +220,12 @@ std::string create_window(SdlWindow& sdl, Screen& screen, const WindowOptions& o
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(sdl.window), &mode) == 0) {
         sdl.refresh_rate_hz = std::max(mode.refresh_rate, 0);
     }
-    std::string error = draw_on_window_surface(sdl.window)
-                            ? use_window_surface(sdl)
-                            : use_renderer(sdl, screen.width(), screen.height());
+    std::optional<Failure> failure = draw_on_window_surface(sdl.window)
+                                         ? use_window_surface(sdl)
+                                         : use_renderer(sdl, screen.width(), screen.height());
     // Only now: a renderer may have had SDL make the window anew.
     end_program_when_destroyed(sdl.window);
-    return error;
+    return failure;
 }
 
 // Blits rows first_row .. first_row + row_count − 1 of the Screen onto the window's surface,
@@ -350,15 +355,15 @@ public:
     WindowPresenter& operator=(const WindowPresenter&) = delete;
 
     // Starts the thread and waits until the window is up or could not be had; returns why
-    // not, empty when it is up.
-    std::string start() {
-        std::promise<std::string> started;
-        std::future<std::string> result = started.get_future();
+    // not, nothing when it is up.
+    std::optional<Failure> start() {
+        std::promise<std::optional<Failure>> started;
+        std::future<std::optional<Failure>> result = started.get_future();
         thread_ = std::thread([this, started = std::move(started)]() mutable { run(started); });
-        std::string error = result.get();
-        if (!error.empty()) {
+        std::optional<Failure> failure = result.get();
+        if (failure) {
             thread_.join();
-            return error;
+            return failure;
         }
         std::lock_guard<std::mutex> hold(open_windows_lock());
         open_windows().push_back(this);
@@ -404,27 +409,27 @@ public:
     }
 
 private:
-    void run(std::promise<std::string>& started) {
+    void run(std::promise<std::optional<Failure>>& started) {
         serve_window(started);
         SDL_TLSCleanup();  // what SDL keeps for this thread, which only the thread can free
     }
 
     // Creates the window, reports how that went, then runs passes until stopped; the window
     // goes when this returns.
-    void serve_window(std::promise<std::string>& started) {
+    void serve_window(std::promise<std::optional<Failure>>& started) {
 #if defined(__linux__)
         pthread_setname_np(pthread_self(), "present");  // for top -H and tools/bench-window.sh
 #endif
         // Above the demo's thread, where the system grants it.
         SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
         SdlWindow sdl;
-        std::string error = start_video(sdl, request_.video_driver);
+        std::optional<Failure> failure = start_video(sdl, request_.video_driver);
         unsigned caption_revision = 0;
-        if (error.empty()) {
-            error = create_window(sdl, screen_, request_.options, read_caption(caption_revision));
+        if (!failure) {
+            failure = create_window(sdl, screen_, request_.options, read_caption(caption_revision));
         }
-        if (!error.empty()) {
-            started.set_value(error);
+        if (failure) {
+            started.set_value(failure);
             return;
         }
         PresentTiming timing{.refresh_rate_hz =
@@ -532,23 +537,28 @@ void close_open_windows() {
 
 OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
                                   const WindowOptions& options, std::string video_driver) {
+    const auto not_opened = [&](std::string reason) {
+        return OpenedScreen{
+            nullptr,
+            {"open", "a " + std::to_string(width) + "x" + std::to_string(height) + " window",
+             std::move(reason)}};
+    };
     if (width <= 0 || height <= 0) {
-        return {nullptr, "a window needs a positive width and height"};
+        return not_opened("a window needs a positive width and height");
     }
     if (options.scale < 1 || options.scale > largest_scale) {
-        return {nullptr, "the scale must be 1 to " + std::to_string(largest_scale) + ", not " +
-                             std::to_string(options.scale)};
+        return not_opened("the scale must be 1 to " + std::to_string(largest_scale) + ", not " +
+                          std::to_string(options.scale));
     }
     if (depth_bits != 32) {
-        return {nullptr,
-                "only 32-bit colour is offered, not " + std::to_string(depth_bits) + "-bit"};
+        return not_opened("only 32-bit colour is offered, not " + std::to_string(depth_bits) +
+                          "-bit");
     }
     auto screen = std::make_unique<Screen>(width, height);
     auto presenter =
         std::make_unique<WindowPresenter>(*screen, WindowRequest{options, std::move(video_driver)});
-    std::string error = presenter->start();
-    if (!error.empty()) {
-        return {nullptr, std::move(error)};
+    if (const std::optional<Failure> failure = presenter->start()) {
+        return not_opened(failure_text(*failure));
     }
     screen->attach_presenter(std::move(presenter));
     return {std::move(screen), {}};

@@ -26,20 +26,22 @@ TEST(RunDemo, EscapeHeldFromTheStartStillDrawsBackdropAndOneFrame) {
         frames.push_back(frame);
         return true;
     };
-    const DemoEnd end = run_demo(host);
-    EXPECT_TRUE(end.screen_opened);
+    const std::optional<Failure> no_screen = run_demo(host);
+    EXPECT_FALSE(no_screen.has_value());
     EXPECT_EQ(frames, (std::vector<std::int64_t>{0, 1}));
 }
 
 TEST(RunDemo, NoScreenEndsTheRunWithItsReasonBeforeAnyDrawing) {
     DemoHost host;
-    host.open_screen = [] { return OpenedScreen{nullptr, "no display"}; };
+    host.open_screen = [] {
+        return OpenedScreen{nullptr, {"open", "a 640x480 window", "no display"}};
+    };
     host.play_sound = false;
     bool called = false;
     host.after_drawing = [&](std::int64_t, Screen&) { return called = true; };
-    const DemoEnd end = run_demo(host);
-    EXPECT_FALSE(end.screen_opened);
-    EXPECT_EQ(end.screen_error, "no display");
+    const std::optional<Failure> no_screen = run_demo(host);
+    ASSERT_TRUE(no_screen.has_value());
+    EXPECT_EQ(failure_text(*no_screen), "cannot open a 640x480 window: no display");
     EXPECT_FALSE(called);
 }
 
@@ -58,9 +60,9 @@ TEST(RunDemo, RefusedPictureIsReportedToTheHost) {
     host.seed = 1;
     host.after_drawing = [](std::int64_t, Screen&) { return false; };
     std::vector<std::string> reports;
-    host.asset_refused = [&](DemoAsset asset, const char* file_name, const std::string& reason) {
+    host.asset_refused = [&](DemoAsset asset, const char* file_name, const Failure& failure) {
         reports.push_back((asset == DemoAsset::picture ? "picture " : "music ") +
-                          std::string(file_name) + ": " + reason);
+                          std::string(file_name) + ": " + failure_text(failure));
     };
     run_demo(host);
 

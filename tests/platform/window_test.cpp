@@ -27,7 +27,7 @@ using Clock = std::chrono::steady_clock;
 // none of the GL libraries whose own leaks and threads the sanitizers would report.
 std::unique_ptr<Screen> open_test_window(const WindowOptions& options = {}) {
     OpenedScreen opened = open_screen_with_video_driver(640, 480, 32, "dummy", options);
-    EXPECT_NE(opened.screen, nullptr) << opened.error;
+    EXPECT_NE(opened.screen, nullptr) << failure_text(opened.failure);
     return std::move(opened.screen);
 }
 
@@ -273,7 +273,8 @@ TEST(Window, RefusesAScaleOutsideOneToEight) {
         const OpenedScreen opened =
             open_screen_with_video_driver(640, 480, 32, "dummy", {.scale = scale});
         EXPECT_EQ(opened.screen, nullptr) << scale;
-        EXPECT_NE(opened.error.find(std::to_string(scale)), std::string::npos) << opened.error;
+        EXPECT_NE(opened.failure.reason.find(std::to_string(scale)), std::string::npos)
+            << opened.failure.reason;
     }
 }
 
@@ -370,9 +371,10 @@ TEST(Window, RefusesToOpenWhereNothingWouldShow) {
         const ScopedVariable driver_choice("SDL_VIDEODRIVER", video_driver);
         const OpenedScreen opened = open_screen(640, 480, 32);
         EXPECT_EQ(opened.screen, nullptr);
-        EXPECT_FALSE(opened.error.empty());
+        EXPECT_FALSE(opened.failure.reason.empty());
         if (video_driver != nullptr) {
-            EXPECT_NE(opened.error.find(video_driver), std::string::npos) << opened.error;
+            EXPECT_NE(opened.failure.reason.find(video_driver), std::string::npos)
+                << opened.failure.reason;
         }
     }
 }

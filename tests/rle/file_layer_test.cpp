@@ -98,11 +98,11 @@ TEST_F(FileLayer, UsesOnlyRegularFiles) {
     for (const std::string& other : {fifo, std::string("/dev/zero")}) {
         SCOPED_TRACE(other);
         const FileStatus created = file_create_empty(other);
-        EXPECT_EQ(file_failure_text(created, other),
+        EXPECT_EQ(failure_text(file_failure(created, other)),
                   "cannot create " + other + ": not a regular file");
         BinaryFile file(other);
         EXPECT_TRUE(file_at_end(file));
-        EXPECT_EQ(file_failure_text(file_close(file), other),
+        EXPECT_EQ(failure_text(file_failure(file_close(file), other)),
                   "cannot open " + other + ": not a regular file");
     }
 }

@@ -108,8 +108,9 @@ TEST_F(RleCodec, DecodesAnyStream) {
         EXPECT_EQ(result.status, test_case.status);
         EXPECT_EQ(first_mismatch(read_file(decoded), test_case.decoded), "");
         if (test_case.status == RleStatus::truncated_stream) {
-            EXPECT_EQ(result.file_name, stream);
-            EXPECT_NE(result.message.find("truncated"), std::string::npos) << result.message;
+            EXPECT_EQ(result.failure.subject, stream);
+            const std::string message = failure_text(result.failure);
+            EXPECT_NE(message.find("truncated"), std::string::npos) << message;
         }
 
         Bytes in_memory{0xEE};
@@ -159,7 +160,7 @@ TEST_F(RleCodec, RefusesTheSameFileUnderAnyName) {
         for (const auto codec : {rle_compress, rle_decompress}) {
             const RleResult result = codec(plain, other_name);
             EXPECT_EQ(result.status, RleStatus::same_file);
-            EXPECT_EQ(result.file_name, other_name);
+            EXPECT_EQ(result.failure.subject, other_name);
             EXPECT_EQ(read_file(plain), content);
         }
     }
@@ -171,7 +172,7 @@ TEST_F(RleCodec, RefusesALinkToAMissingSource) {
     for (const auto codec : {rle_compress, rle_decompress}) {
         const RleResult result = codec(plain, stream);
         EXPECT_EQ(result.status, RleStatus::same_file);
-        EXPECT_EQ(result.message,
+        EXPECT_EQ(failure_text(result.failure),
                   stream + " is the same file as " + plain + "; it was left untouched");
         EXPECT_FALSE(std::filesystem::exists(plain));
         EXPECT_TRUE(std::filesystem::is_symlink(stream));
@@ -199,11 +200,10 @@ TEST_F(RleCodec, NamesTheFileThatFailsAndWhy) {
     for (const FailureCase& test_case : cases) {
         SCOPED_TRACE(test_case.name);
         EXPECT_EQ(test_case.result.status, RleStatus::file_failed);
-        EXPECT_EQ(test_case.result.file_name, test_case.file_at_fault);
-        EXPECT_NE(test_case.result.message.find(test_case.file_at_fault), std::string::npos)
-            << test_case.result.message;
-        EXPECT_NE(test_case.result.message.find(is_a_directory), std::string::npos)
-            << test_case.result.message;
+        EXPECT_EQ(test_case.result.failure.subject, test_case.file_at_fault);
+        const std::string message = failure_text(test_case.result.failure);
+        EXPECT_NE(message.find(test_case.file_at_fault), std::string::npos) << message;
+        EXPECT_NE(message.find(is_a_directory), std::string::npos) << message;
     }
 }
 
@@ -299,7 +299,8 @@ TEST_F(RleCodec, StopsReadingWhenTheDestinationCannotGrow) {
             const std::string expected =
                 "cannot write " + test_case.destination + ": " + std::strerror(EFBIG);
             if (result.status != RleStatus::file_failed ||
-                result.file_name != test_case.destination || result.message != expected) {
+                result.failure.subject != test_case.destination ||
+                failure_text(result.failure) != expected) {
                 ::_exit(1);
             }
             ::_exit(read > 2 * file_size_limit ? 2 : 0);

@@ -219,19 +219,19 @@ TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullWithItsReasonAndPrintsNothing) {
     };
     for (const Case& item : cases) {
         testing::internal::CaptureStderr();
-        std::string reason;
-        Song* song = music_load_song(item.file_name.c_str(), &reason);
+        Failure failure;
+        Song* song = music_load_song(item.file_name.c_str(), &failure);
         EXPECT_EQ(song, nullptr) << item.name;
-        EXPECT_EQ(reason, item.reason) << item.name;
+        EXPECT_EQ(failure_text(failure), item.reason) << item.name;
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << item.name;
         music_free_song(song);
     }
     EXPECT_EQ(music_load_song(nullptr), nullptr);
 
-    std::string reason = "stale";
-    Song* song = music_load_song(module_file.c_str(), &reason);
+    Failure failure{{}, {}, "stale"};
+    Song* song = music_load_song(module_file.c_str(), &failure);
     EXPECT_NE(song, nullptr);
-    EXPECT_EQ(reason, "");
+    EXPECT_EQ(failure_text(failure), "");
     music_free_song(song);
 }
 
