@@ -71,7 +71,9 @@ int report_destroyed_window(Display* display, XErrorEvent* error) {
     }
     std::fprintf(stderr, "%s: the window is gone: another X client destroyed it\n",
                  program_invocation_short_name);
-    std::exit(1);
+    // At once, without the exit handlers: the demo's thread is still drawing, and running
+    // the handlers would destroy what it draws with beneath it.
+    std::_Exit(1);
 }
 
 }  // namespace
