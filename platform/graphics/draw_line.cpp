@@ -13,6 +13,15 @@ int pull_in(int coordinate, int size) {
     return std::clamp(coordinate, -1, size);
 }
 
+// One pixel in each of `height` rows, `stride` apart: the rainbow bars draw 1,282 such lines a
+// frame, where a fill per row would cost more than its one pixel.
+void fill_column(Colour* pixel, int stride, int height, Colour colour) {
+    for (int k = 0; k < height; ++k) {
+        *pixel = colour;
+        pixel += stride;
+    }
+}
+
 // A horizontal or vertical segment is a rectangle one pixel wide or high.
 RowSpan draw_straight(PixelView target, int column1, int row1, int column2, int row2,
                       Colour colour) {
@@ -25,8 +34,12 @@ RowSpan draw_straight(PixelView target, int column1, int row1, int column2, int 
     if (span.empty()) {
         return {};
     }
-    for (int k = 0; k < span.height; ++k) {
-        std::fill_n(target.row(span.row + k) + span.column, span.width, colour);
+    if (span.width == 1) {
+        fill_column(target.row(span.row) + span.column, target.stride, span.height, colour);
+    } else {
+        for (int k = 0; k < span.height; ++k) {
+            std::fill_n(target.row(span.row + k) + span.column, span.width, colour);
+        }
     }
     return {span.row, span.height};
 }
