@@ -369,8 +369,9 @@ struct ByteWeights {
 
 void blend_three_of_four(const PixelBlock& block, int alpha) {
 #if defined(KURVOLINO_AVX2_KERNELS)
-    static const bool has_avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (has_avx2) {
+    // Reads the flags the runtime sets before main: one test, where a static would add a
+    // guard and a cold path that costs every call its register saves.
+    if (__builtin_cpu_supports("avx2") != 0) {
         return blend_three_of_four_avx2(block, alpha);
     }
 #endif
