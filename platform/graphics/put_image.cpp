@@ -257,9 +257,10 @@ namespace {
 constexpr int largest_byte_weight = 127;
 
 // The channel bytes of a pixel pair interleaved, source first: (s, d) per channel. The weights
-// (a, −a) make the multiply-add give (s − d) · a per channel in one step; an arithmetic shift
-// floors it; for a ≤ 127 the step lies in −127..126 and fits a signed byte, so adding it to d
-// byte by byte is exact. The top byte's weights are 0, like the fourth pixel's.
+// (a, −a) make the multiply-add give (s − d) · a per channel in one step, at most 255 · 127 in
+// size, so its saturation never acts; an arithmetic shift floors it. For a ≤ 127 the step lies
+// in −127..126 and fits a signed byte, so adding it to d byte by byte is exact. The top byte's
+// weights are 0, like the fourth pixel's.
 struct ByteWeights {
     __m256i first_two;
     __m256i last_two;
