@@ -54,7 +54,8 @@ void blend_three_of_four(const PixelBlock& block, int alpha);
 void blend_three_of_four_sse2(const PixelBlock& block, int alpha);
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KURVOLINO_AVX2_KERNELS 1
-// Two rows at a time in AVX2's; only for a processor that has AVX2.
+// Two rows at a time in AVX2 registers, for alphas up to 126 by a multiply-add of byte pairs,
+// else in sixteen-bit lanes; only for a processor that has AVX2.
 void blend_three_of_four_avx2(const PixelBlock& block, int alpha);
 #endif
 #endif

@@ -13,6 +13,15 @@ int pull_in(int coordinate, int size) {
     return std::clamp(coordinate, -1, size);
 }
 
+// One pixel in each of `height` rows, `stride` apart: the rainbow bars draw 1,282 such lines a
+// frame, where a fill per row would cost more than its one pixel.
+void fill_column(Colour* pixel, int stride, int height, Colour colour) {
+    for (int k = 0; k < height; ++k) {
+        *pixel = colour;
+        pixel += stride;
+    }
+}
+
 // A horizontal or vertical segment is a rectangle one pixel wide or high.
 RowSpan draw_straight(PixelView target, int column1, int row1, int column2, int row2,
                       Colour colour) {
@@ -25,8 +34,12 @@ RowSpan draw_straight(PixelView target, int column1, int row1, int column2, int 
     if (span.empty()) {
         return {};
     }
-    for (int k = 0; k < span.height; ++k) {
-        std::fill_n(target.row(span.row + k) + span.column, span.width, colour);
+    if (span.width == 1) {
+        fill_column(target.row(span.row) + span.column, target.stride, span.height, colour);
+    } else {
+        for (int k = 0; k < span.height; ++k) {
+            std::fill_n(target.row(span.row + k) + span.column, span.width, colour);
+        }
     }
     return {span.row, span.height};
 }
@@ -84,9 +97,11 @@ RowSpan draw_slanted(PixelView target, int column1, int row1, int column2, int r
     return {top_drawn, bottom_drawn - top_drawn + 1};
 }
 
-}  // namespace
-
-RowSpan draw_line(PixelView target, float x1, float y1, float x2, float y2, Colour colour) {
+// The body of both draw_line entries, inlined into each: handed over in memory, the Screen's
+// view was read back before its parts had been stored, a stall on every one of the bars'
+// 1,282 lines a frame.
+[[gnu::always_inline]] inline RowSpan draw_segment(const PixelView& target, float x1, float y1,
+                                                   float x2, float y2, Colour colour) {
     const int column1 = round_coordinate(x1);
     const int row1 = round_coordinate(y1);
     const int column2 = round_coordinate(x2);
@@ -95,6 +110,12 @@ RowSpan draw_line(PixelView target, float x1, float y1, float x2, float y2, Colo
         return draw_straight(target, column1, row1, column2, row2, colour);
     }
     return draw_slanted(target, column1, row1, column2, row2, colour);
+}
+
+}  // namespace
+
+RowSpan draw_line(PixelView target, float x1, float y1, float x2, float y2, Colour colour) {
+    return draw_segment(target, x1, y1, x2, y2, colour);
 }
 
 RowSpan set_pixel(PixelView target, float x, float y, Colour colour) {
@@ -109,7 +130,7 @@ RowSpan set_pixel(PixelView target, float x, float y, Colour colour) {
 
 void draw_line(Screen& screen, float x1, float y1, float x2, float y2, Colour colour) {
     ScreenAccess access(screen);
-    access.mark_rows(draw_line(access.view(), x1, y1, x2, y2, colour));
+    access.mark_rows(draw_segment(access.view(), x1, y1, x2, y2, colour));
 }
 
 void set_pixel(Screen& screen, float x, float y, Colour colour) {

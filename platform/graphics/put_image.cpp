@@ -253,11 +253,83 @@ namespace {
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + stride)), 1);
 }
 
+// The largest a = alpha + 1 that fits a signed byte, as a weight of the multiply-add below.
+constexpr int largest_byte_weight = 127;
+
+// The channel bytes of a pixel pair interleaved, source first: (s, d) per channel. The weights
+// (a, −a) make the multiply-add give (s − d) · a per channel in one step, at most 255 · 127 in
+// size, so its saturation never acts; an arithmetic shift floors it. For a ≤ 127 the step lies
+// in −127..126 and fits a signed byte, so adding it to d byte by byte is exact. The top byte's
+// weights are 0, like the fourth pixel's.
+struct ByteWeights {
+    __m256i first_two;
+    __m256i last_two;
+    __m256i kept_bits;  // clears the top byte of the three blended pixels
+};
+
+[[gnu::target("avx2")]] inline ByteWeights byte_weights(int alpha) {
+    const auto a = static_cast<char>(alpha + 1);
+    const auto minus_a = static_cast<char>(-(alpha + 1));
+    const __m128i pixel = _mm_setr_epi8(a, minus_a, a, minus_a, a, minus_a, 0, 0, a, minus_a, a,
+                                        minus_a, a, minus_a, 0, 0);
+    const __m128i last = _mm_unpacklo_epi64(pixel, _mm_setzero_si128());
+    const __m128i kept = _mm_setr_epi32(0x00FFFFFF, 0x00FFFFFF, 0x00FFFFFF, -1);
+    return {_mm256_broadcastsi128_si256(pixel), _mm256_broadcastsi128_si256(last),
+            _mm256_broadcastsi128_si256(kept)};
+}
+
+[[gnu::target("avx2")]] inline __m256i blend_by_bytes(__m256i to, __m256i from,
+                                                      const ByteWeights& weights) {
+    const __m256i first_two = _mm256_srai_epi16(
+        _mm256_maddubs_epi16(_mm256_unpacklo_epi8(from, to), weights.first_two), 8);
+    const __m256i last_two = _mm256_srai_epi16(
+        _mm256_maddubs_epi16(_mm256_unpackhi_epi8(from, to), weights.last_two), 8);
+    const __m256i steps = _mm256_packs_epi16(first_two, last_two);
+    return _mm256_and_si256(_mm256_add_epi8(to, steps), weights.kept_bits);
+}
+
+// The same on one row, in the low halves.
+[[gnu::target("avx2")]] inline void blend_row_by_bytes(Colour* destination, const Colour* source,
+                                                       const ByteWeights& weights) {
+    const __m256i to =
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(destination)));
+    const __m256i from =
+        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(source)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(destination),
+                     _mm256_castsi256_si128(blend_by_bytes(to, from, weights)));
+}
+
+// Both demo alphas take this path: it needs fewer instructions than widening to 16-bit lanes.
+[[gnu::target("avx2")]] void blend_three_of_four_by_bytes(const PixelBlock& block, int alpha) {
+    const ByteWeights weights = byte_weights(alpha);
+    const std::ptrdiff_t destination_stride = block.destination_stride;
+    const std::ptrdiff_t source_stride = block.source_stride;
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    const int height = block.height;  // stores through Colour* could otherwise change it
+    int k = 0;
+    for (; k + 2 <= height; k += 2) {
+        const __m256i blended = blend_by_bytes(load_two_rows(destination, destination_stride),
+                                               load_two_rows(source, source_stride), weights);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm256_castsi256_si128(blended));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + destination_stride),
+                         _mm256_extracti128_si256(blended, 1));
+        destination += 2 * destination_stride;
+        source += 2 * source_stride;
+    }
+    if (k < height) {
+        blend_row_by_bytes(destination, source, weights);
+    }
+}
+
 }  // namespace
 
 // Two rows at a time, one in each 128-bit half of the AVX2 registers, where unpacking and
 // packing work half by half.
 [[gnu::target("avx2")]] void blend_three_of_four_avx2(const PixelBlock& block, int alpha) {
+    if (alpha + 1 <= largest_byte_weight) {
+        return blend_three_of_four_by_bytes(block, alpha);
+    }
     const ThreeOfFourWeights weights = three_of_four_weights(alpha);
     const __m256i first_destination = _mm256_broadcastsi128_si256(weights.first_two.destination);
     const __m256i first_source = _mm256_broadcastsi128_si256(weights.first_two.source);
@@ -298,8 +370,9 @@ namespace {
 
 void blend_three_of_four(const PixelBlock& block, int alpha) {
 #if defined(KURVOLINO_AVX2_KERNELS)
-    static const bool has_avx2 = __builtin_cpu_supports("avx2") != 0;
-    if (has_avx2) {
+    // Reads the flags the runtime sets before main: one test, where a static would add a
+    // guard and a cold path that costs every call its register saves.
+    if (__builtin_cpu_supports("avx2") != 0) {
         return blend_three_of_four_avx2(block, alpha);
     }
 #endif
