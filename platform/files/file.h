@@ -59,8 +59,8 @@ private:
     // move the window to the offset otherwise, store the position and set the limits anew. The
     // read returns the byte rather than storing it, so that the caller's byte never leaves a
     // register.
-    std::uint8_t read_outside_window(std::uint64_t offset, std::uint8_t old_byte);
-    bool write_outside_window(std::uint64_t offset, std::uint8_t byte);
+    [[gnu::cold]] std::uint8_t read_outside_window(std::uint64_t offset, std::uint8_t old_byte);
+    [[gnu::cold]] bool write_outside_window(std::uint64_t offset, std::uint8_t byte);
     void set_limits();
     void settle_window_length();
     bool move_window(std::uint64_t offset);
@@ -105,7 +105,7 @@ private:
 // and the byte keeps its value.
 inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte) {
     const std::uint64_t index = offset - file.window_base_;  // huge when before the window
-    if (index < file.read_limit_) {
+    if (index < file.read_limit_) [[likely]] {
         byte = static_cast<std::uint8_t>(file.window_[index]);
         return;
     }
@@ -118,9 +118,9 @@ inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t&
 // the handle can succeed any more, so that a caller can stop; only a slow path can say so.
 inline bool file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
     const std::uint64_t index = offset - file.window_base_;
-    if (index < file.write_limit_) {
+    if (index < file.write_limit_) [[likely]] {
         file.window_[index] = static_cast<char8_t>(byte);
-        if (byte == 0 && index >= file.zero_reach_) {
+        if (byte == 0 && index >= file.zero_reach_) [[unlikely]] {
             file.zero_reach_ = index + 1;
         }
         return true;
