@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/files/regular_file.h"
@@ -56,9 +55,9 @@ private:
     static constexpr std::uint64_t window_capacity = 64 * 1024;
 
     // The slow paths of read and write: they serve the byte from the window when it holds it,
-    // move the window to the offset otherwise, store the position and set the limits anew. The
-    // read returns the byte rather than storing it, so that the caller's byte never leaves a
-    // register.
+    // move the window to the offset otherwise, store the end-of-file answer and set the limits
+    // anew. The read returns the byte rather than storing it, so that the caller's byte never
+    // leaves a register.
     [[gnu::cold]] std::uint8_t read_outside_window(std::uint64_t offset, std::uint8_t old_byte);
     [[gnu::cold]] bool write_outside_window(std::uint64_t offset, std::uint8_t byte);
     void set_limits();
@@ -74,15 +73,17 @@ private:
     FileStatus status_;
     std::uint64_t size_at_open_ = 0;  // 0 while closed, so a closed handle is at its end
     std::uint64_t file_size_ = 0;     // the file's length with the windows written out so far
-    // Stored by the slow paths only. The fast paths serve only offsets after which the
-    // end-of-file test answers as it does for the stored position, so they need not store it.
-    std::uint64_t position_ = 0;
+    // The end-of-file test's answer for the position, stored by the slow paths only: the fast
+    // paths serve only offsets after which the test answers as before, so they need not store
+    // the position, and the test is one load.
+    bool at_end_ = true;
 
     // The window holds the file's bytes window_base_ .. window_base_ + window_length_ - 1, and
     // zeros after them, which stand for the hole that a write beyond the end leaves. char8_t,
     // unlike unsigned char, cannot alias the fields around it, so a store into the window does
     // not make the compiler reload them.
-    std::unique_ptr<char8_t[]> window_;
+    char8_t window_[window_capacity];  // filled by move_window; part of the handle, so that the
+                                       // fast paths index it from the handle's own address
     std::uint64_t window_base_ = 0;
     std::uint64_t window_length_ = 0;
     bool window_dirty_ = false;
@@ -91,7 +92,7 @@ private:
     // as the rest of the byte's work. write_limit_ is 0 until the window holds changes, so the
     // first write into a clean window, and every write to a file open for reading only, takes
     // the slow path. read_limit_ never passes window_length_, so every read at or past the end
-    // takes the slow path and stores its position.
+    // takes the slow path and stores its end-of-file answer.
     std::uint64_t read_limit_ = 0;
     std::uint64_t write_limit_ = 0;
     // How far fast writes of zero bytes reached. Past window_length_ the window is zero until
@@ -131,7 +132,7 @@ inline bool file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t
 // True when the position is at or past the size recorded at open, so bytes that another writer
 // appends later are never reached. True on a closed handle.
 inline bool file_at_end(const BinaryFile& file) {
-    return file.position_ >= file.size_at_open_;
+    return file.at_end_;
 }
 
 // Writes out what the window holds and closes the file. Returns the first failure of any
