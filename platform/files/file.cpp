@@ -99,7 +99,7 @@ BinaryFile::BinaryFile(const std::string& file_name) {
     }
     size_at_open_ = static_cast<std::uint64_t>(file_status.st_size);
     file_size_ = size_at_open_;
-    window_.reset(new char8_t[window_capacity]);  // left uninitialised: move_window fills it
+    at_end_ = size_at_open_ == 0;
     move_window(0);
 }
 
@@ -117,7 +117,8 @@ std::uint8_t BinaryFile::read_outside_window(std::uint64_t offset, std::uint8_t 
     }
     const std::uint64_t index = offset - window_base_;
     const bool past_end = index >= window_length_;
-    position_ = past_end ? offset : offset + 1;
+    const std::uint64_t position = past_end ? offset : offset + 1;
+    at_end_ = position >= size_at_open_;
     set_limits();
     return past_end ? 0 : static_cast<std::uint8_t>(window_[index]);
 }
@@ -137,7 +138,7 @@ bool BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
     window_[index] = static_cast<char8_t>(byte);
     window_length_ = std::max(window_length_, index + 1);
     window_dirty_ = true;
-    position_ = offset + 1;
+    at_end_ = offset + 1 >= size_at_open_;
     set_limits();
     return true;
 }
@@ -148,7 +149,7 @@ bool BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
 // the second can start inside the window, and then it covers all of it or none of it.
 void BinaryFile::set_limits() {
     std::uint64_t limit = 0;
-    if (position_ < size_at_open_) {
+    if (!at_end_) {
         const std::uint64_t last_byte = size_at_open_ - 1;
         limit = window_base_ < last_byte ? std::min(window_capacity, last_byte - window_base_) : 0;
     } else if (size_at_open_ == 0 || window_base_ >= size_at_open_ - 1) {
@@ -185,7 +186,7 @@ bool BinaryFile::move_window(std::uint64_t offset) {
         offset < file_size_ ? std::min(window_capacity, file_size_ - offset) : 0;
     while (window_length_ < wanted) {
         const ssize_t count = retry_interrupted([&] {
-            return ::pread(descriptor_, window_.get() + window_length_, wanted - window_length_,
+            return ::pread(descriptor_, window_ + window_length_, wanted - window_length_,
                            static_cast<off_t>(offset + window_length_));
         });
         if (count < 0) {
@@ -197,7 +198,7 @@ bool BinaryFile::move_window(std::uint64_t offset) {
         }
         window_length_ += static_cast<std::uint64_t>(count);
     }
-    std::fill(window_.get() + window_length_, window_.get() + window_capacity, char8_t{0});
+    std::fill(window_ + window_length_, window_ + window_capacity, char8_t{0});
     set_limits();
     return true;
 }
@@ -207,7 +208,7 @@ bool BinaryFile::flush_window() {
     std::uint64_t written = 0;
     while (window_dirty_ && written < window_length_) {
         const ssize_t count = retry_interrupted([&] {
-            return ::pwrite(descriptor_, window_.get() + written, window_length_ - written,
+            return ::pwrite(descriptor_, window_ + written, window_length_ - written,
                             static_cast<off_t>(window_base_ + written));
         });
         if (count < 0) {
@@ -245,6 +246,7 @@ void BinaryFile::release() {
     read_limit_ = 0;
     write_limit_ = 0;
     size_at_open_ = 0;
+    at_end_ = true;
 }
 
 FileStatus file_close(BinaryFile& file) {

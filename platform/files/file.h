@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "platform/files/failure.h"
@@ -58,11 +57,11 @@ private:
     static constexpr std::uint64_t window_capacity = 64 * 1024;
 
     // The slow paths of read and write: they serve the byte from the window when it holds it,
-    // move the window to the offset otherwise, store the position and set the limits anew. The
-    // read returns the byte rather than storing it, so that the caller's byte never leaves a
-    // register.
-    std::uint8_t read_outside_window(std::uint64_t offset, std::uint8_t old_byte);
-    bool write_outside_window(std::uint64_t offset, std::uint8_t byte);
+    // move the window to the offset otherwise, store the end-of-file answer and set the limits
+    // anew. The read returns the byte rather than storing it, so that the caller's byte never
+    // leaves a register.
+    [[gnu::cold]] std::uint8_t read_outside_window(std::uint64_t offset, std::uint8_t old_byte);
+    [[gnu::cold]] bool write_outside_window(std::uint64_t offset, std::uint8_t byte);
     void set_limits();
     void settle_window_length();
     bool move_window(std::uint64_t offset);
@@ -76,15 +75,17 @@ private:
     FileStatus status_;
     std::uint64_t size_at_open_ = 0;  // 0 while closed, so a closed handle is at its end
     std::uint64_t file_size_ = 0;     // the file's length with the windows written out so far
-    // Stored by the slow paths only. The fast paths serve only offsets after which the
-    // end-of-file test answers as it does for the stored position, so they need not store it.
-    std::uint64_t position_ = 0;
+    // The end-of-file test's answer for the position, stored by the slow paths only: the fast
+    // paths serve only offsets after which the test answers as before, so they need not store
+    // the position, and the test is one load.
+    bool at_end_ = true;
 
     // The window holds the file's bytes window_base_ .. window_base_ + window_length_ - 1, and
     // zeros after them, which stand for the hole that a write beyond the end leaves. char8_t,
     // unlike unsigned char, cannot alias the fields around it, so a store into the window does
     // not make the compiler reload them.
-    std::unique_ptr<char8_t[]> window_;
+    char8_t window_[window_capacity];  // filled by move_window; part of the handle, so that the
+                                       // fast paths index it from the handle's own address
     std::uint64_t window_base_ = 0;
     std::uint64_t window_length_ = 0;
     bool window_dirty_ = false;
@@ -93,7 +94,7 @@ private:
     // as the rest of the byte's work. write_limit_ is 0 until the window holds changes, so the
     // first write into a clean window, and every write to a file open for reading only, takes
     // the slow path. read_limit_ never passes window_length_, so every read at or past the end
-    // takes the slow path and stores its position.
+    // takes the slow path and stores its end-of-file answer.
     std::uint64_t read_limit_ = 0;
     std::uint64_t write_limit_ = 0;
     // How far fast writes of zero bytes reached. Past window_length_ the window is zero until
@@ -107,7 +108,7 @@ private:
 // and the byte keeps its value.
 inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte) {
     const std::uint64_t index = offset - file.window_base_;  // huge when before the window
-    if (index < file.read_limit_) {
+    if (index < file.read_limit_) [[likely]] {
         byte = static_cast<std::uint8_t>(file.window_[index]);
         return;
     }
@@ -120,9 +121,9 @@ inline void file_read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t&
 // the handle can succeed any more, so that a caller can stop; only a slow path can say so.
 inline bool file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
     const std::uint64_t index = offset - file.window_base_;
-    if (index < file.write_limit_) {
+    if (index < file.write_limit_) [[likely]] {
         file.window_[index] = static_cast<char8_t>(byte);
-        if (byte == 0 && index >= file.zero_reach_) {
+        if (byte == 0 && index >= file.zero_reach_) [[unlikely]] {
             file.zero_reach_ = index + 1;
         }
         return true;
@@ -133,7 +134,7 @@ inline bool file_write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t
 // True when the position is at or past the size recorded at open, so bytes that another writer
 // appends later are never reached. True on a closed handle.
 inline bool file_at_end(const BinaryFile& file) {
-    return file.position_ >= file.size_at_open_;
+    return file.at_end_;
 }
 
 // Writes out what the window holds and closes the file. Returns the first failure of any
