@@ -253,6 +253,13 @@ namespace {
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + stride)), 1);
 }
 
+// The two halves back into the rows that load_two_rows took them from.
+[[gnu::target("avx2")]] inline void store_two_rows(Colour* row, std::ptrdiff_t stride,
+                                                   __m256i pixels) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row), _mm256_castsi256_si128(pixels));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + stride), _mm256_extracti128_si256(pixels, 1));
+}
+
 // The largest a = alpha + 1 that fits a signed byte, as a weight of the multiply-add below.
 constexpr int largest_byte_weight = 127;
 
@@ -311,9 +318,7 @@ struct ByteWeights {
     for (; k + 2 <= height; k += 2) {
         const __m256i blended = blend_by_bytes(load_two_rows(destination, destination_stride),
                                                load_two_rows(source, source_stride), weights);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm256_castsi256_si128(blended));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + destination_stride),
-                         _mm256_extracti128_si256(blended, 1));
+        store_two_rows(destination, destination_stride, blended);
         destination += 2 * destination_stride;
         source += 2 * source_stride;
     }
@@ -354,9 +359,7 @@ struct ByteWeights {
                              _mm256_mullo_epi16(_mm256_unpackhi_epi8(from, zero), last_source)),
             8);
         const __m256i blended = _mm256_packus_epi16(first_two, last_two);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination), _mm256_castsi256_si128(blended));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(destination + destination_stride),
-                         _mm256_extracti128_si256(blended, 1));
+        store_two_rows(destination, destination_stride, blended);
         destination += 2 * destination_stride;
         source += 2 * source_stride;
     }
