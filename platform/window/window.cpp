@@ -81,7 +81,7 @@ struct SdlWindow {
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;
     ~SdlWindow() {
-        end_program_when_destroyed(nullptr);
+        end_program_when_gone(nullptr);
         if (texture != nullptr) {
             SDL_DestroyTexture(texture);
         }
@@ -224,7 +224,7 @@ std::optional<Failure> create_window(SdlWindow& sdl, Screen& screen, const Windo
                                          ? use_window_surface(sdl)
                                          : use_renderer(sdl, screen.width(), screen.height());
     // Only now: a renderer may have had SDL make the window anew.
-    end_program_when_destroyed(sdl.window);
+    end_program_when_gone(sdl.window);
     return failure;
 }
 

@@ -15,6 +15,7 @@ namespace {
 struct XlibFunctions {
     decltype(&XQueryExtension) query_extension = nullptr;
     decltype(&XSetErrorHandler) set_error_handler = nullptr;
+    decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
 };
 
 template <typename Function>
@@ -29,6 +30,7 @@ const XlibFunctions& xlib() {
         if (void* library = SDL_LoadObject("libX11.so.6")) {
             find_function(library, "XQueryExtension", found.query_extension);
             find_function(library, "XSetErrorHandler", found.set_error_handler);
+            find_function(library, "XSetIOErrorHandler", found.set_io_error_handler);
         }
         return found;
     }();
@@ -76,6 +78,13 @@ int report_destroyed_window(Display* display, XErrorEvent* error) {
     std::_Exit(1);
 }
 
+// Xlib's handler for a lost connection to the display, in place of its own report and the exit
+// that follows it.
+int report_lost_display(Display*) {
+    std::fprintf(stderr, "%s: the display went away\n", program_invocation_short_name);
+    std::_Exit(1);
+}
+
 }  // namespace
 
 bool opengl_is_software_only(SDL_Window* window) {
@@ -89,7 +98,7 @@ bool opengl_is_software_only(SDL_Window* window) {
            !offers_extension(x11.display, "NV-GLX");
 }
 
-void end_program_when_destroyed(SDL_Window* window) {
+void end_program_when_gone(SDL_Window* window) {
     if (window == nullptr) {
         watched_window = 0;
         return;
@@ -104,6 +113,9 @@ void end_program_when_destroyed(SDL_Window* window) {
     if (previous != report_destroyed_window) {
         previous_error_handler = previous;
     }
+    if (xlib().set_io_error_handler != nullptr) {
+        xlib().set_io_error_handler(report_lost_display);
+    }
 }
 
 #else
@@ -112,6 +124,6 @@ bool opengl_is_software_only(SDL_Window*) {
     return false;
 }
 
-void end_program_when_destroyed(SDL_Window*) {}
+void end_program_when_gone(SDL_Window*) {}
 
 #endif

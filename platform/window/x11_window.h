@@ -11,6 +11,7 @@ struct SDL_Window;
 bool opengl_is_software_only(SDL_Window* window);
 
 // From now on, when the X server reports `window` destroyed under the program (another client
-// closed it), the program ends with status 1 and one line on stderr saying so, in place of
-// Xlib's report. A null window, passed before the program removes its own, watches none.
-void end_program_when_destroyed(SDL_Window* window);
+// closed it), or the connection to the display is lost, the program ends at once with status 1
+// and one line on stderr saying so, in place of Xlib's report. A null window, passed before the
+// program removes its own, watches none.
+void end_program_when_gone(SDL_Window* window);

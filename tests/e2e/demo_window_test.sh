@@ -232,6 +232,9 @@ display-lost)
     kill "$xvfb_pid"
     wait_for_end 5 || fail "the demo ran on after its display went away"
     [ "$demo_status" = 1 ] || fail "exit status $demo_status after the display went away, expected 1"
+    grep -v '^CRITICAL: ' "$work/stderr" >"$work/message" || true
+    [ "$(wc -l <"$work/message")" = 1 ] && grep -q '^scrolldemo: the display went away$' "$work/message" ||
+        fail "expected the demo's one line about its display: $(cat "$work/stderr")"
     ;;
 window-destroyed)
     start_display
