@@ -49,6 +49,14 @@ demo_ended() {
     ! demo_running
 }
 
+# The demo's standard error holds one line matching PATTERN, beside the line that SDL's disk
+# audio driver announces itself with; WHAT names the line's subject for the failure.
+expect_one_line() {
+    grep -v '^CRITICAL: ' "$work/stderr" >"$work/message" || true
+    [ "$(wc -l <"$work/message")" = 1 ] && grep -q "$1" "$work/message" ||
+        fail "expected the demo's one line about $2: $(cat "$work/stderr")"
+}
+
 # Waits for the demo to end and sets demo_status.
 wait_for_end() {
     wait_for "$1" demo_ended || return 1
@@ -232,9 +240,7 @@ display-lost)
     kill "$xvfb_pid"
     wait_for_end 5 || fail "the demo ran on after its display went away"
     [ "$demo_status" = 1 ] || fail "exit status $demo_status after the display went away, expected 1"
-    grep -v '^CRITICAL: ' "$work/stderr" >"$work/message" || true
-    [ "$(wc -l <"$work/message")" = 1 ] && grep -q '^scrolldemo: the display went away$' "$work/message" ||
-        fail "expected the demo's one line about its display: $(cat "$work/stderr")"
+    expect_one_line '^scrolldemo: the display went away$' "its display"
     ;;
 window-destroyed)
     start_display
@@ -243,10 +249,7 @@ window-destroyed)
     xdotool windowclose "$window"
     wait_for_end 5 || fail "the demo ran on after its window was destroyed"
     [ "$demo_status" = 1 ] || fail "exit status $demo_status after the window was destroyed, expected 1"
-    # SDL's disk audio driver announces itself; everything else is the demo's one line.
-    grep -v '^CRITICAL: ' "$work/stderr" >"$work/message" || true
-    [ "$(wc -l <"$work/message")" = 1 ] && grep -q '^scrolldemo: .*window' "$work/message" ||
-        fail "expected the demo's one line about its window: $(cat "$work/stderr")"
+    expect_one_line '^scrolldemo: .*window' "its window"
     ;;
 opengl-unused)
     # Xvfb's OpenGL is a software rasteriser: the window is drawn without loading any of it.
