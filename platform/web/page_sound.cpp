@@ -7,7 +7,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <string>
 #include <vector>
 
