@@ -3,6 +3,7 @@
 #
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
 #   install-dependencies.sh [test] that and what the tests, the package and the preview need
+#   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
 set -euo pipefail
 
 run_packages=(
@@ -23,12 +24,19 @@ test_packages=(
     # the browser build and its test in headless Chromium
     emscripten chromium nodejs
 )
+windows_packages=(
+    # the cross compiler, and apt-get source for the libraries it builds (tools/build-windows.sh)
+    g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build make
+    # the zip, and the tests under Wine in an X server of their own
+    zip unzip wine wine64 xvfb xdotool x11-utils imagemagick
+)
 
 case "${1:-}" in
 run) packages=("${run_packages[@]}") ;;
-""|test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+""|test) packages=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+windows) packages=("${windows_packages[@]}") ;;
 *)
-    echo "usage: install-dependencies.sh run|test" >&2
+    echo "usage: install-dependencies.sh run|test|windows" >&2
     exit 2
     ;;
 esac

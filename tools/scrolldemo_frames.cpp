@@ -278,7 +278,10 @@ int main(int argc, char** argv) {
 
     if (options.stream) {
         // A closed pipe ends the run at once and silently, also when started with SIGPIPE ignored.
+        // (Windows has no SIGPIPE: there a closed pipe is a failed write.)
+#if defined(SIGPIPE)
         std::signal(SIGPIPE, SIG_DFL);
+#endif
     } else {
         std::error_code directory_error;
         std::filesystem::create_directories(options.out_dir, directory_error);

@@ -1,8 +1,6 @@
 #include "platform/files/file.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -61,19 +59,17 @@ FileStatus file_create_empty(const std::string& file_name) {
     if (descriptor < 0) {
         return {FileStep::create, refusal};
     }
-    if (::close(descriptor) != 0) {
+    if (close_descriptor(descriptor) != 0) {
         return {FileStep::create, errno};
     }
     return {};
 }
 
 bool file_same_as(const std::string& first_name, const std::string& second_name) {
-    struct stat first {};
-    struct stat second {};
-    const bool first_exists = ::stat(first_name.c_str(), &first) == 0;
-    const bool second_exists = ::stat(second_name.c_str(), &second) == 0;
-    if (first_exists && second_exists) {
-        return first.st_dev == second.st_dev && first.st_ino == second.st_ino;
+    const std::optional<FileIdentity> first = file_identity(first_name);
+    const std::optional<FileIdentity> second = file_identity(second_name);
+    if (first && second) {
+        return *first == *second;
     }
     // Creating a missing file through a dangling link creates the file it points to, so a name
     // that leads where the other does is the same file before either exists.
@@ -92,12 +88,12 @@ BinaryFile::BinaryFile(const std::string& file_name) {
         }
         write_refusal_ = refusal;
     }
-    struct stat file_status {};
-    if (::fstat(descriptor_, &file_status) != 0) {
+    const long long size = open_file_size(descriptor_);
+    if (size < 0) {
         fail(FileStep::open, errno);
         return;
     }
-    size_at_open_ = static_cast<std::uint64_t>(file_status.st_size);
+    size_at_open_ = static_cast<std::uint64_t>(size);
     file_size_ = size_at_open_;
     at_end_ = size_at_open_ == 0;
     move_window(0);
@@ -185,10 +181,8 @@ bool BinaryFile::move_window(std::uint64_t offset) {
     const std::uint64_t wanted =
         offset < file_size_ ? std::min(window_capacity, file_size_ - offset) : 0;
     while (window_length_ < wanted) {
-        const ssize_t count = retry_interrupted([&] {
-            return ::pread(descriptor_, window_ + window_length_, wanted - window_length_,
-                           static_cast<off_t>(offset + window_length_));
-        });
+        const long long count = read_at(descriptor_, window_ + window_length_,
+                                        wanted - window_length_, offset + window_length_);
         if (count < 0) {
             fail(FileStep::read, errno);
             return false;
@@ -207,10 +201,8 @@ bool BinaryFile::flush_window() {
     settle_window_length();
     std::uint64_t written = 0;
     while (window_dirty_ && written < window_length_) {
-        const ssize_t count = retry_interrupted([&] {
-            return ::pwrite(descriptor_, window_ + written, window_length_ - written,
-                            static_cast<off_t>(window_base_ + written));
-        });
+        const long long count = write_at(descriptor_, window_ + written, window_length_ - written,
+                                         window_base_ + written);
         if (count < 0) {
             fail(FileStep::write, errno);
             return false;
@@ -234,7 +226,7 @@ void BinaryFile::record(FileStep step, int error_number) {
 void BinaryFile::fail(FileStep step, int error_number) {
     record(step, error_number);
     if (descriptor_ >= 0) {
-        ::close(descriptor_);
+        close_descriptor(descriptor_);
     }
     release();
 }
@@ -255,7 +247,7 @@ FileStatus file_close(BinaryFile& file) {
     }
     const int descriptor = file.descriptor_;
     file.release();
-    if (::close(descriptor) != 0) {
+    if (close_descriptor(descriptor) != 0) {
         file.fail(FileStep::close, errno);
     }
     return file.status_;

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/files/failure.h"
-#include "platform/files/regular_file.h"
+#include "platform/files/system_file.h"
 
 // Byte-addressed file access for the RLE codec: one byte read or written at a time, at any
 // 64-bit offset. A BinaryFile keeps a window of the file in memory, so reads and writes that

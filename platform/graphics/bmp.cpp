@@ -1,8 +1,5 @@
 #include "platform/graphics/bmp.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -263,16 +260,16 @@ std::optional<Failure> draw_bmp(Screen& screen, ByteCursor& input) {
 
 std::optional<Failure> load_bmp(Screen& screen, const std::string& file_name) {
     Failure not_opened;
-    const ReadFile file = open_regular_file(file_name, not_opened);
+    const ReadingFile file = open_regular_file(file_name, not_opened);
     if (!file) {
         return not_opened;
     }
     const int descriptor = ::fileno(file.get());
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
+    const long long file_size = open_file_size(descriptor);
+    if (file_size < 0) {
         return read_failure(errno);
     }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const auto size = static_cast<std::uint64_t>(file_size);
     std::vector<unsigned char> buffer(file_piece_bytes);
     int read_error = 0;
     ByteCursor input(
@@ -280,10 +277,8 @@ std::optional<Failure> load_bmp(Screen& screen, const std::string& file_name) {
             // No more than wanted: what follows may be passed over.
             const std::uint64_t count_asked =
                 offset < size ? std::min<std::uint64_t>({wanted, buffer.size(), size - offset}) : 0;
-            const ssize_t count = retry_interrupted([&] {
-                return ::pread(descriptor, buffer.data(), static_cast<std::size_t>(count_asked),
-                               static_cast<off_t>(offset));
-            });
+            const long long count =
+                read_at(descriptor, buffer.data(), static_cast<std::size_t>(count_asked), offset);
             if (count < 0) {
                 read_error = errno;
                 return std::span<const unsigned char>();

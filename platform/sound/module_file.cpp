@@ -1,7 +1,5 @@
 #include "platform/sound/module_file.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -19,16 +17,16 @@ Failure read_failure() {
 }  // namespace
 
 std::vector<unsigned char> read_module_file(const char* file_name, Failure& failure) {
-    const ReadFile file = open_regular_file(file_name, failure);
+    const ReadingFile file = open_regular_file(file_name, failure);
     if (!file) {
         return {};
     }
-    struct stat status {};
-    if (::fstat(::fileno(file.get()), &status) != 0) {
+    const long long size = open_file_size(::fileno(file.get()));
+    if (size < 0) {
         failure = read_failure();
         return {};
     }
-    if (status.st_size > largest_module_bytes) {
+    if (size > largest_module_bytes) {
         failure = {{}, {}, too_large};
         return {};
     }

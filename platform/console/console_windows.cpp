@@ -1,0 +1,86 @@
+// The key wait on Windows: the console's own input, or one byte of a pipe.
+
+#include "platform/console/console.h"
+
+#include <windows.h>
+
+namespace {
+
+// The settings to restore, reachable from the control handler.
+HANDLE console_input = nullptr;
+DWORD saved_mode = 0;
+
+// Shift, Ctrl, Alt, the Windows keys and the locks are held with a key, not pressed alone.
+bool is_modifier(WORD virtual_key) {
+    switch (virtual_key) {
+        case VK_SHIFT:
+        case VK_CONTROL:
+        case VK_MENU:
+        case VK_LWIN:
+        case VK_RWIN:
+        case VK_CAPITAL:
+        case VK_NUMLOCK:
+        case VK_SCROLL:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Ctrl+Break or the console's closing still end the program: first the console gets its
+// settings back.
+BOOL WINAPI restore_console(DWORD) {
+    SetConsoleMode(console_input, saved_mode);
+    return FALSE;
+}
+
+// Without line input, echo or processed input for the lifetime of the object: every key
+// arrives as a key event, Ctrl+C among them.
+class RawConsole {
+public:
+    explicit RawConsole(HANDLE input) {
+        console_input = input;
+        GetConsoleMode(input, &saved_mode);
+        SetConsoleCtrlHandler(restore_console, TRUE);
+        SetConsoleMode(input, saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT |
+                                                               ENABLE_ECHO_INPUT |
+                                                               ENABLE_PROCESSED_INPUT));
+    }
+
+    ~RawConsole() {
+        // What was typed besides the key stays away from the shell.
+        FlushConsoleInputBuffer(console_input);
+        SetConsoleMode(console_input, saved_mode);
+        SetConsoleCtrlHandler(restore_console, FALSE);
+    }
+
+    RawConsole(const RawConsole&) = delete;
+    RawConsole& operator=(const RawConsole&) = delete;
+};
+
+void wait_for_key_event(HANDLE input) {
+    const RawConsole raw(input);
+    INPUT_RECORD record;
+    DWORD count = 0;
+    while (ReadConsoleInputW(input, &record, 1, &count) != 0) {
+        if (count == 1 && record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown &&
+            !is_modifier(record.Event.KeyEvent.wVirtualKeyCode)) {
+            return;
+        }
+    }
+}
+
+}  // namespace
+
+void console_wait_for_key() {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD mode = 0;
+    if (input != nullptr && input != INVALID_HANDLE_VALUE && GetConsoleMode(input, &mode) != 0) {
+        wait_for_key_event(input);
+        return;
+    }
+    // A pipe, a file or no input at all: one byte or the end ends the wait.
+    char byte = 0;
+    DWORD count = 0;
+    ReadFile(input, &byte, 1, &count, nullptr);
+}

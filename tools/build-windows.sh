@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# Cross-builds the three programs for 64-bit Windows with mingw-w64 and packs them into
+# build/windows/kurvolino-VERSION-win64.zip. SDL2, libopenmpt, libpng, zlib and GoogleTest come
+# from Debian's own source packages (apt-get source), built once for Windows into
+# build/windows/deps; a later run only rebuilds the project.
+#
+#   build-windows.sh   the libraries when missing, the programs, the Windows tests, the zip
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+tools/install-dependencies.sh windows
+
+root=$PWD
+out=$root/build/windows
+sources=$out/src
+deps=$out/deps
+host=x86_64-w64-mingw32
+toolchain=$root/cmake/mingw-w64-x86_64.cmake
+jobs=$(nproc)
+# Debian 12's releases of the libraries, pinned so that every build of the zip holds the same.
+source_packages=(libsdl2=2.26.5+dfsg-1 libopenmpt=0.6.9-1 libpng1.6=1.6.39-2+deb12u5
+    zlib=1:1.2.13.dfsg-1 googletest=1.12.1-0.2)
+
+if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+else
+    as_root=(sudo)
+fi
+
+# apt-get source needs a deb-src entry: one that mirrors each deb entry, when none exists.
+add_source_entries() {
+    if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+        return
+    fi
+    echo "build-windows: adding deb-src entries beside the deb entries"
+    local file
+    for file in /etc/apt/sources.list.d/*.sources; do
+        [ -f "$file" ] || continue
+        awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:[^\n]*deb/' "$file" |
+            sed 's/^Types:.*/Types: deb-src/' |
+            "${as_root[@]}" tee "/etc/apt/sources.list.d/deb-src-$(basename "$file")" >/dev/null
+    done
+    if [ -f /etc/apt/sources.list ]; then
+        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
+            "${as_root[@]}" tee /etc/apt/sources.list.d/deb-src-sources.list >/dev/null
+    fi
+    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+}
+
+# The unpacked source folder of a package, e.g. libsdl2-2.26.5+dfsg.
+source_dir() {
+    find "$sources" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1
+}
+
+fetch_sources() {
+    mkdir -p "$sources"
+    local missing=()
+    local package
+    for package in "${source_packages[@]}"; do
+        [ -n "$(source_dir "${package%%=*}")" ] || missing+=("$package")
+    done
+    [ ${#missing[@]} -eq 0 ] && return
+    add_source_entries
+    echo "build-windows: fetching the sources of ${missing[*]}"
+    for package in "${missing[@]}"; do
+        (cd "$sources" && apt-get -qq source "$package" 2>&1 |
+            grep -v -e unsandboxed -e '^dpkg-source: info' >&2 || true)
+        [ -n "$(source_dir "${package%%=*}")" ] || {
+            echo "build-windows: cannot fetch the source package $package" >&2
+            exit 1
+        }
+    done
+}
+
+# Each library is built once; its stamp file says it is installed in $deps.
+built() {
+    [ -f "$deps/.built-$1" ]
+}
+
+mark_built() {
+    touch "$deps/.built-$1"
+}
+
+cross_cmake() {
+    local source=$1 build=$2
+    shift 2
+    cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
+        -DKURVOLINO_WINDOWS_DEPS="$deps" -Wno-dev "$@" >"$build.log"
+    cmake --build "$build" -j "$jobs" >>"$build.log"
+    cmake --install "$build" >>"$build.log"
+}
+
+build_zlib() {
+    built zlib && return
+    echo "build-windows: zlib"
+    local source
+    source=$(source_dir zlib)
+    # Debian's source has no Windows makefile; the library is its C files, static.
+    local build=$out/build-zlib
+    rm -rf "$build"
+    mkdir -p "$build"
+    local file
+    for file in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+        inflate inftrees trees uncompr zutil; do
+        $host-gcc-posix -O2 -c "$source/$file.c" -o "$build/$file.o"
+    done
+    $host-ar rcs "$build/libz.a" "$build"/*.o
+    mkdir -p "$deps/lib/pkgconfig" "$deps/include"
+    cp "$build/libz.a" "$deps/lib/"
+    cp "$source/zlib.h" "$source/zconf.h" "$deps/include/"
+    cat >"$deps/lib/pkgconfig/zlib.pc" <<EOF
+prefix=$deps
+Name: zlib
+Description: zlib compression library
+Version: $(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$source/zlib.h")
+Libs: -L\${prefix}/lib -lz
+Cflags: -I\${prefix}/include
+EOF
+    mark_built zlib
+}
+
+build_libpng() {
+    built libpng && return
+    echo "build-windows: libpng"
+    cross_cmake "$(source_dir libpng1.6)" "$out/build-libpng" \
+        -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
+        -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
+    mark_built libpng
+}
+
+build_sdl2() {
+    built sdl2 && return
+    echo "build-windows: SDL2"
+    # Only what the demo uses: video, audio, events and timers; the renderer's Direct3D paths.
+    cross_cmake "$(source_dir libsdl2)" "$out/build-sdl2" \
+        -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
+        -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
+        -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_D3D=ON
+    # Which programs are GUI programs is the project's choice, not SDL's link line's.
+    sed -i "s/ -mwindows//g" "$deps/lib/pkgconfig/sdl2.pc"
+    mark_built sdl2
+}
+
+build_libopenmpt() {
+    built libopenmpt && return
+    echo "build-windows: libopenmpt"
+    local source build
+    source=$(source_dir libopenmpt)
+    build=$out/build-libopenmpt
+    rm -rf "$build"
+    mkdir -p "$build"
+    # The library alone, static, with none of the optional libraries: the song is an XM file,
+    # which libopenmpt reads itself.
+    (cd "$build" && "$source/configure" --host=$host --prefix="$deps" \
+        --disable-shared --enable-static --disable-openmpt123 --disable-examples \
+        --disable-tests --disable-doxygen-doc --without-zlib --without-mpg123 --without-ogg \
+        --without-vorbis --without-vorbisfile --without-pulseaudio --without-portaudio \
+        --without-portaudiocpp --without-sndfile --without-flac \
+        CXX=$host-g++-posix CC=$host-gcc-posix PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" \
+        >"$build.log" 2>&1 && make -j "$jobs" >>"$build.log" 2>&1 &&
+        make install >>"$build.log" 2>&1) || {
+        tail -n 30 "$build.log" >&2
+        exit 1
+    }
+    mark_built libopenmpt
+}
+
+build_googletest() {
+    built googletest && return
+    echo "build-windows: GoogleTest"
+    cross_cmake "$(source_dir googletest)" "$out/build-googletest" -DBUILD_GMOCK=ON \
+        -Dgtest_disable_pthreads=OFF
+    mark_built googletest
+}
+
+# The licence texts of everything linked into the programs, as their Debian packages give them.
+gather_licenses() {
+    local licenses=$out/licenses
+    rm -rf "$licenses"
+    mkdir -p "$licenses"
+    cp "$(source_dir libsdl2)/LICENSE.txt" "$licenses/SDL2-LICENSE.txt"
+    cp "$(source_dir libopenmpt)/LICENSE" "$licenses/libopenmpt-LICENSE.txt"
+    cp "$(source_dir libpng1.6)/LICENSE" "$licenses/libpng-LICENSE.txt"
+    cp "$(source_dir zlib)/LICENSE" "$licenses/zlib-LICENSE.txt"
+    cp /usr/share/doc/gcc-mingw-w64-base/copyright "$licenses/gcc-runtime-copyright.txt"
+    cp /usr/share/doc/mingw-w64-x86-64-dev/copyright "$licenses/mingw-w64-runtime-copyright.txt"
+}
+
+fetch_sources
+mkdir -p "$deps"
+build_zlib
+build_libpng
+build_sdl2
+build_libopenmpt
+build_googletest
+gather_licenses
+
+echo "build-windows: the programs"
+project=$out/project
+cmake -S . -B "$project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DKURVOLINO_WERROR=ON -DKURVOLINO_BENCHMARKS=OFF \
+    -DKURVOLINO_WINDOWS_DEPS="$deps" -DKURVOLINO_WINDOWS_LICENSES="$out/licenses" >/dev/null
+cmake --build "$project" -j "$jobs"
+(cd "$project" && cpack -G ZIP >/dev/null)
+version=$(sed -n 's/^project(kurvolino VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip_file=$out/kurvolino-$version-win64.zip
+mv "$project/kurvolino-$version-win64.zip" "$zip_file"
+echo "build-windows: $zip_file"
