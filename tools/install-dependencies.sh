@@ -28,7 +28,7 @@ windows_packages=(
     # the cross compiler, and apt-get source for the libraries it builds (tools/build-windows.sh)
     g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix dpkg-dev cmake ninja-build make
     # the zip, and the tests under Wine in an X server of their own
-    zip unzip wine wine64 xvfb xdotool x11-utils imagemagick
+    zip unzip wine wine64 xvfb xdotool x11-utils imagemagick tmux
 )
 
 case "${1:-}" in

@@ -2,7 +2,7 @@
 # Builds and runs every test: the optimised build with all tests, the unit tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, a short fuzz run,
 # the Debian package and its checks, a check that every C++ file follows .clang-format, and the
-# browser version in headless Chromium.
+# browser version in headless Chromium; last, the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -27,3 +27,6 @@ echo "every C++ file follows .clang-format"
 
 echo "== web"
 tools/test-web.sh
+
+echo "== windows"
+tools/test-windows.sh

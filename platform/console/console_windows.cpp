@@ -42,9 +42,9 @@ public:
         console_input = input;
         GetConsoleMode(input, &saved_mode);
         SetConsoleCtrlHandler(restore_console, TRUE);
-        SetConsoleMode(input, saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT |
-                                                               ENABLE_ECHO_INPUT |
-                                                               ENABLE_PROCESSED_INPUT));
+        SetConsoleMode(input,
+                       saved_mode & ~static_cast<DWORD>(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT |
+                                                        ENABLE_PROCESSED_INPUT));
     }
 
     ~RawConsole() {

@@ -64,8 +64,8 @@ int open_regular(const std::string& file_name, int flags, int& refusal) {
         refusal = kind_refusal(status.st_mode);
         return -1;
     }
-    const int descriptor = _open(file_name.c_str(), flags | _O_BINARY | _O_NOINHERIT,
-                                 _S_IREAD | _S_IWRITE);
+    const int descriptor =
+        _open(file_name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
         refusal = errno;
         return -1;
@@ -114,9 +114,9 @@ int close_descriptor(int descriptor) {
 // The volume's serial number and the file's index on it, asked of the file itself; a folder
 // opens too, with backup semantics.
 std::optional<FileIdentity> file_identity(const std::string& file_name) {
-    const HANDLE file = CreateFileA(file_name.c_str(), 0,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE file =
+        CreateFileA(file_name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         return std::nullopt;
     }
@@ -126,7 +126,7 @@ std::optional<FileIdentity> file_identity(const std::string& file_name) {
     if (!known) {
         return std::nullopt;
     }
-    return FileIdentity{information.dwVolumeSerialNumber,
-                        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) |
-                            information.nFileIndexLow};
+    return FileIdentity{
+        information.dwVolumeSerialNumber,
+        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
 }

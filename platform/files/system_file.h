@@ -52,4 +52,3 @@ struct FileIdentity {
 
 // The identity of the file that the name leads to, nothing when it leads to none.
 std::optional<FileIdentity> file_identity(const std::string& file_name);
-

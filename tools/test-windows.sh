@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# Tests the Windows build under Wine, in a fresh Wine prefix and an X server of its own: the
+# cross-built unit tests, scrolldemo-frames and rlesample byte for byte against the Linux
+# build, the demo's window, picture, music and exit, and the zip's files.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+fail() {
+    echo "test-windows: $*" >&2
+    exit 1
+}
+
+tools/build-windows.sh
+# The Linux programs that the Windows ones must match.
+cmake --preset ci >/dev/null
+cmake --build --preset ci --target scrolldemo-frames rlesample >/dev/null
+linux=$PWD/build/ci
+
+# shellcheck source=tests/e2e/x_session.sh
+source tests/e2e/x_session.sh
+# Wine's own processes go before the X server they are connected to.
+trap 'wineserver -k 2>/dev/null || true
+tmux -L "kurvolino-windows-$$" kill-server 2>/dev/null || true
+stop_all
+rm -rf "$work"' EXIT
+
+root=$PWD
+project=$root/build/windows/project
+version=$(sed -n 's/^project(kurvolino VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+zip_file=$root/build/windows/kurvolino-$version-win64.zip
+
+# No window manager: Wine draws the windows' frames itself (Managed=N below), and a run does
+# not wait for one at exit.
+exec {display_fd}<> <(:)
+Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+read -r -t 10 display_number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+exec {display_fd}>&-
+export DISPLAY=":$display_number"
+
+# A fresh prefix, without the .NET and HTML runtimes that Wine would offer to install.
+export WINEPREFIX=$root/build/windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+rm -rf "$WINEPREFIX"
+wineboot -i >/dev/null 2>&1
+wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
+
+echo "== windows: unit tests under Wine"
+for test in drawing_test windows_layers_test; do
+    wine "$project/tests/windows/$test.exe" --gtest_brief=1 || fail "$test failed under Wine"
+done
+
+echo "== windows: scrolldemo-frames --seed 1 --raw against Linux"
+mkdir -p "$work/frames"
+cp assets/horse.bmp "$work/frames/"
+(
+    cd "$work/frames"
+    "$linux/tools/scrolldemo-frames" --seed 1 --raw --out linux 0 700 1999
+    wine "$project/tools/scrolldemo-frames.exe" --seed 1 --raw --out windows 0 700 1999
+)
+for frame in 000000 000700 001999; do
+    cmp "$work/frames/linux/frame-$frame.raw" "$work/frames/windows/frame-$frame.raw" ||
+        fail "frame $frame differs from the Linux build's"
+done
+
+echo "== windows: rlesample against Linux"
+# Runs rlesample ($2...) in folder $1 on standard input; stdout and the status land there.
+run_rlesample() {
+    local folder=$1
+    shift
+    (cd "$folder" && "$@" >stdout 2>stderr; echo $? >status)
+}
+make_input() {
+    case $1 in
+    empty) : ;;
+    long-runs) head -c 300 /dev/zero | tr '\0' a && head -c 70000 /dev/zero && printf 'b\r\n\032' ;;
+    random) head -c 200000 /dev/urandom ;;
+    esac
+}
+for case in empty long-runs random; do
+    for side in linux windows; do
+        mkdir -p "$work/rle-$case/$side"
+        make_input "$case" >"$work/rle-$case/$side/sampletxt.txt"
+    done
+    cmp -s "$work/rle-$case/linux/sampletxt.txt" "$work/rle-$case/windows/sampletxt.txt" ||
+        cp "$work/rle-$case/linux/sampletxt.txt" "$work/rle-$case/windows/sampletxt.txt"
+    printf x | run_rlesample "$work/rle-$case/linux" "$linux/rle/rlesample"
+    printf x | run_rlesample "$work/rle-$case/windows" wine "$project/rle/rlesample.exe"
+    for file in status stdout stderr sampletxt.rle sampletxt.rle.txt; do
+        cmp "$work/rle-$case/linux/$file" "$work/rle-$case/windows/$file" ||
+            fail "rlesample on $case: $file differs from the Linux build's"
+    done
+    [ "$(cat "$work/rle-$case/windows/status")" = 0 ] || fail "rlesample on $case: status not 0"
+    cmp "$work/rle-$case/windows/sampletxt.txt" "$work/rle-$case/windows/sampletxt.rle.txt" ||
+        fail "rlesample on $case: the round trip is not exact"
+done
+printf 'Compressing...\r\nRLE\r\nDecompressing...\r\nRLE\r\nWell done...\r\n' |
+    cmp - "$work/rle-empty/windows/stdout" || fail "rlesample's five lines are not as written"
+
+# The key wait: the program waits on its open input after the five lines, and a key ends it.
+mkdir -p "$work/rle-key"
+mkfifo "$work/rle-key/keys"
+(cd "$work/rle-key" && exec wine "$project/rle/rlesample.exe" <keys >stdout 2>&1) &
+rle_pid=$!
+pids+=("$rle_pid")
+exec {keys_fd}>"$work/rle-key/keys"
+wait_for 20 grep -q 'Well done' "$work/rle-key/stdout" || fail "rlesample did not get to its key wait"
+sleep 1
+kill -0 "$rle_pid" 2>/dev/null || fail "rlesample ended before a key was pressed"
+printf ' ' >&"$keys_fd"
+exec {keys_fd}>&-
+wait "$rle_pid" || fail "rlesample ended with status $? after the key"
+
+# In a terminal Wine gives the program a console: the wait reads the console's key events, takes
+# the whole key (an arrow's escape sequence too) and leaves the terminal as it was. (Ctrl+C
+# cannot be tried there: Wine's terminal console still turns it into a signal.)
+cat >"$work/session.sh" <<'SESSION'
+cd "$1"
+stty -g >before
+wine "$2"
+echo $? >status
+stty -g >after
+stty -icanon min 0 time 3
+dd bs=64 count=1 of=leftover 2>/dev/null
+touch done
+SESSION
+tmux_server=kurvolino-windows-$$
+for key in x Up F5; do
+    session=$work/rle-console-$key
+    mkdir -p "$session"
+    env -u TMUX tmux -L "$tmux_server" -f /dev/null new-session -d -x 80 -y 24 \
+        "sh '$work/session.sh' '$session' '$project/rle/rlesample.exe'"
+    wait_for 20 test -f "$session/sampletxt.rle.txt" || fail "rlesample in a console did not run"
+    sleep 1
+    [ ! -f "$session/status" ] || fail "rlesample in a console ended before a key was pressed"
+    env -u TMUX tmux -L "$tmux_server" send-keys "$key"
+    wait_for 10 test -f "$session/done" || fail "rlesample in a console did not end at $key"
+    [ "$(cat "$session/status")" = 0 ] || fail "rlesample in a console: status not 0 after $key"
+    [ ! -s "$session/leftover" ] || fail "rlesample left part of $key for the shell"
+    cmp -s "$session/before" "$session/after" || fail "rlesample left the terminal changed"
+    env -u TMUX tmux -L "$tmux_server" kill-server 2>/dev/null || true
+done
+
+echo "== windows: the zip"
+unzip -Z1 "$zip_file" | sort >"$work/zip-files"
+folder=kurvolino-$version-win64
+sort >"$work/zip-expected" <<EOF
+$folder/LICENSE
+$folder/README.txt
+$folder/Zu_lom.xm
+$folder/horse.bmp
+$folder/licenses/
+$folder/licenses/SDL2-LICENSE.txt
+$folder/licenses/gcc-runtime-copyright.txt
+$folder/licenses/libopenmpt-LICENSE.txt
+$folder/licenses/libpng-LICENSE.txt
+$folder/licenses/mingw-w64-runtime-copyright.txt
+$folder/licenses/zlib-LICENSE.txt
+$folder/rlesample.exe
+$folder/scrolldemo-frames.exe
+$folder/scrolldemo.exe
+EOF
+diff "$work/zip-expected" "$work/zip-files" || fail "the zip does not hold the files above"
+unzip -q "$zip_file" -d "$work/unpacked"
+unpacked=$work/unpacked/$folder
+[ "$(grep -c $'\r$' "$unpacked/README.txt")" = "$(wc -l <"$unpacked/README.txt")" ] ||
+    fail "README.txt does not end every line with CR LF"
+# Nothing but the DLLs of Windows itself: the libraries and runtimes are linked in.
+system_dlls='kernel32|msvcrt|user32|gdi32|imm32|ole32|oleaut32|shell32|advapi32|version|winmm|setupapi'
+for program in scrolldemo scrolldemo-frames rlesample; do
+    others=$(x86_64-w64-mingw32-objdump -p "$unpacked/$program.exe" |
+        sed -n 's/.*DLL Name: \(.*\)\.dll$/\1/Ip' | tr 'A-Z' 'a-z' | grep -v -x -E "$system_dlls" || true)
+    [ -z "$others" ] || fail "$program.exe needs DLLs that Windows lacks: $others"
+done
+
+echo "== windows: scrolldemo.exe from the unpacked zip"
+wine "$unpacked/scrolldemo.exe" --help >"$work/help" || fail "scrolldemo --help: status $?"
+grep -q '^Usage: scrolldemo' "$work/help" || fail "scrolldemo --help printed no usage"
+
+# Sets `client` to the demo window's client area, the child inside the frame that Wine draws.
+find_client() {
+    find_window &&
+        client=$(xwininfo -children -id "$window" | awk '/ 640x480\+/ { print $1; exit }') &&
+        [ -n "$client" ]
+}
+(
+    cd "$unpacked"
+    SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
+        exec wine ./scrolldemo.exe >"$work/stdout" 2>"$work/stderr"
+) &
+demo_pid=$!
+pids+=("$demo_pid")
+wait_for 30 find_client || fail "no 640x480 window titled Kurvolino appeared: $(cat "$work/stderr")"
+window=$client
+sleep 1
+screenshot
+check_picture_rows assets/horse.bmp
+wait_for 10 audio_has_sound || fail "the music is silent"
+xdotool keydown Escape
+status=0
+wait "$demo_pid" || status=$?
+xdotool keyup Escape
+[ "$status" = 0 ] || fail "a held Escape ended the demo with status $status"
+echo "windows: every check passed"
