@@ -67,28 +67,41 @@ echo "== windows: rlesample against Linux"
 run_rlesample() {
     local folder=$1
     shift
-    (cd "$folder" && "$@" >stdout 2>stderr; echo $? >status)
+    local status=0
+    (cd "$folder" && "$@" >stdout 2>stderr) || status=$?
+    echo "$status" >"$folder/status"
 }
+# The source of each case, in folder $2; a folder in its place is refused with one line.
 make_input() {
     case $1 in
-    empty) : ;;
-    long-runs) head -c 300 /dev/zero | tr '\0' a && head -c 70000 /dev/zero && printf 'b\r\n\032' ;;
-    random) head -c 200000 /dev/urandom ;;
+    empty) : >"$2/sampletxt.txt" ;;
+    long-runs) { head -c 300 /dev/zero | tr '\0' a && head -c 70000 /dev/zero && printf 'b\r\n\032'; } >"$2/sampletxt.txt" ;;
+    random) head -c 200000 /dev/urandom >"$2/sampletxt.txt" ;;
+    folder) mkdir "$2/sampletxt.txt" ;;
     esac
 }
-for case in empty long-runs random; do
+for case in empty long-runs random folder; do
     for side in linux windows; do
         mkdir -p "$work/rle-$case/$side"
-        make_input "$case" >"$work/rle-$case/$side/sampletxt.txt"
     done
-    cmp -s "$work/rle-$case/linux/sampletxt.txt" "$work/rle-$case/windows/sampletxt.txt" ||
-        cp "$work/rle-$case/linux/sampletxt.txt" "$work/rle-$case/windows/sampletxt.txt"
+    make_input "$case" "$work/rle-$case/linux"
+    if [ -f "$work/rle-$case/linux/sampletxt.txt" ]; then
+        cp "$work/rle-$case/linux/sampletxt.txt" "$work/rle-$case/windows/"
+    else
+        make_input "$case" "$work/rle-$case/windows"
+    fi
     printf x | run_rlesample "$work/rle-$case/linux" "$linux/rle/rlesample"
     printf x | run_rlesample "$work/rle-$case/windows" wine "$project/rle/rlesample.exe"
     for file in status stdout stderr sampletxt.rle sampletxt.rle.txt; do
-        cmp "$work/rle-$case/linux/$file" "$work/rle-$case/windows/$file" ||
-            fail "rlesample on $case: $file differs from the Linux build's"
+        if [ -e "$work/rle-$case/linux/$file" ] || [ -e "$work/rle-$case/windows/$file" ]; then
+            cmp "$work/rle-$case/linux/$file" "$work/rle-$case/windows/$file" ||
+                fail "rlesample on $case: $file differs from the Linux build's"
+        fi
     done
+    if [ "$case" = folder ]; then
+        [ "$(cat "$work/rle-$case/windows/status")" = 1 ] || fail "rlesample on a folder: status not 1"
+        continue
+    fi
     [ "$(cat "$work/rle-$case/windows/status")" = 0 ] || fail "rlesample on $case: status not 0"
     cmp "$work/rle-$case/windows/sampletxt.txt" "$work/rle-$case/windows/sampletxt.rle.txt" ||
         fail "rlesample on $case: the round trip is not exact"
