@@ -77,8 +77,14 @@ built() {
     [ -f "$deps/.built-$1" ]
 }
 
+begin_build() {
+    echo "build-windows: building $1 for Windows"
+    build_started=$SECONDS
+}
+
 mark_built() {
     touch "$deps/.built-$1"
+    echo "build-windows: $1 built in $((SECONDS - build_started)) s"
 }
 
 cross_cmake() {
@@ -93,7 +99,7 @@ cross_cmake() {
 
 build_zlib() {
     built zlib && return
-    echo "build-windows: zlib"
+    begin_build zlib
     local source
     source=$(source_dir zlib)
     # Debian's source has no Windows makefile; the library is its C files, static.
@@ -122,7 +128,7 @@ EOF
 
 build_libpng() {
     built libpng && return
-    echo "build-windows: libpng"
+    begin_build libpng
     cross_cmake "$(source_dir libpng1.6)" "$out/build-libpng" \
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
@@ -131,12 +137,13 @@ build_libpng() {
 
 build_sdl2() {
     built sdl2 && return
-    echo "build-windows: SDL2"
-    # Only what the demo uses: video, audio, events and timers; the renderer's Direct3D paths.
+    begin_build SDL2
+    # Only what the demo uses: video, audio, events, timers and the renderer (Direct3D, with
+    # OpenGL as SDL's fallback).
     cross_cmake "$(source_dir libsdl2)" "$out/build-sdl2" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON \
         -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF -DSDL_POWER=OFF \
-        -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_RENDER_D3D=ON
+        -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
     # Which programs are GUI programs is the project's choice, not SDL's link line's.
     sed -i "s/ -mwindows//g" "$deps/lib/pkgconfig/sdl2.pc"
     mark_built sdl2
@@ -144,7 +151,7 @@ build_sdl2() {
 
 build_libopenmpt() {
     built libopenmpt && return
-    echo "build-windows: libopenmpt"
+    begin_build libopenmpt
     local source build
     source=$(source_dir libopenmpt)
     build=$out/build-libopenmpt
@@ -168,7 +175,7 @@ build_libopenmpt() {
 
 build_googletest() {
     built googletest && return
-    echo "build-windows: GoogleTest"
+    begin_build GoogleTest
     cross_cmake "$(source_dir googletest)" "$out/build-googletest" -DBUILD_GMOCK=ON \
         -Dgtest_disable_pthreads=OFF
     mark_built googletest
