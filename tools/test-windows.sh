@@ -56,7 +56,11 @@ cp assets/horse.bmp "$work/frames/"
     cd "$work/frames"
     "$linux/tools/scrolldemo-frames" --seed 1 --raw --out linux 0 700 1999
     wine "$project/tools/scrolldemo-frames.exe" --seed 1 --raw --out windows 0 700 1999
+    # Standard output is binary too: the stream is the frame's bytes.
+    wine "$project/tools/scrolldemo-frames.exe" --seed 1 --stream 700 >windows-stream
 )
+cmp "$work/frames/linux/frame-000700.raw" "$work/frames/windows-stream" ||
+    fail "frame 700 on standard output differs from the Linux build's file"
 for frame in 000000 000700 001999; do
     cmp "$work/frames/linux/frame-$frame.raw" "$work/frames/windows/frame-$frame.raw" ||
         fail "frame $frame differs from the Linux build's"
