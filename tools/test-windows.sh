@@ -13,7 +13,7 @@ fail() {
 tools/build-windows.sh
 # The Linux programs that the Windows ones must match.
 cmake --preset ci >/dev/null
-cmake --build --preset ci --target scrolldemo-frames rlesample >/dev/null
+cmake --build --preset ci --target scrolldemo scrolldemo-frames rlesample >/dev/null
 linux=$PWD/build/ci
 
 # shellcheck source=tests/e2e/x_session.sh
@@ -192,6 +192,23 @@ done
 echo "== windows: scrolldemo.exe from the unpacked zip"
 wine "$unpacked/scrolldemo.exe" --help >"$work/help" || fail "scrolldemo --help: status $?"
 grep -q '^Usage: scrolldemo' "$work/help" || fail "scrolldemo --help printed no usage"
+# The command lines that end it at once: the same lines and statuses as on Linux.
+for arguments in --version --bogus --scale=9 stray "-C missing-folder"; do
+    for side in linux windows; do
+        if [ "$side" = linux ]; then
+            program=("$linux/demo/scrolldemo")
+        else
+            program=(wine "$unpacked/scrolldemo.exe")
+        fi
+        status=0
+        # shellcheck disable=SC2086 # the arguments are words
+        (cd "$work" && "${program[@]}" $arguments >"$work/$side.out" 2>"$work/$side.err") ||
+            status=$?
+        echo "$status" >>"$work/$side.out"
+    done
+    cmp "$work/linux.out" "$work/windows.out" && cmp "$work/linux.err" "$work/windows.err" ||
+        fail "scrolldemo $arguments: not the Linux build's lines and status"
+done
 
 # Sets `client` to the demo window's client area, the child inside the frame that Wine draws.
 find_client() {
