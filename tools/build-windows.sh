@@ -63,13 +63,21 @@ fetch_sources() {
     add_source_entries
     echo "build-windows: fetching the sources of ${missing[*]}"
     for package in "${missing[@]}"; do
-        (cd "$sources" && apt-get -qq source "$package" 2>&1 |
-            grep -v -e unsandboxed -e '^dpkg-source: info' >&2 || true)
-        [ -n "$(source_dir "${package%%=*}")" ] || {
+        fetch_source "$package" && continue
+        # Source lists older than the entries: read them once more.
+        "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+        fetch_source "$package" || {
             echo "build-windows: cannot fetch the source package $package" >&2
             exit 1
         }
     done
+}
+
+# Unpacks the source package into $sources; false when it is not there afterwards.
+fetch_source() {
+    (cd "$sources" && apt-get -qq source "$1" 2>&1 |
+        grep -v -e unsandboxed -e '^dpkg-source: info' >&2 || true)
+    [ -n "$(source_dir "${1%%=*}")" ]
 }
 
 # Each library is built once; its stamp file says it is installed in $deps.
