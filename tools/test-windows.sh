@@ -225,9 +225,12 @@ demo_pid=$!
 pids+=("$demo_pid")
 wait_for 30 find_client || fail "no 640x480 window titled Kurvolino appeared: $(cat "$work/stderr")"
 window=$client
-sleep 1
-screenshot
-check_picture_rows assets/horse.bmp
+# The picture is drawn once at the start: a screenshot holds it once the first pass showed it.
+picture_on_screen() {
+    screenshot
+    (check_picture_rows assets/horse.bmp 2>/dev/null)
+}
+wait_for 10 picture_on_screen || check_picture_rows assets/horse.bmp
 wait_for 10 audio_has_sound || fail "the music is silent"
 xdotool keydown Escape
 status=0
