@@ -57,7 +57,7 @@ std::optional<FrameRange> common_frames(const FrameRange& a, const FrameRange& b
                           inverse_modulo(a.step / divisor, b_step) % b_step;
     const Wide step = a.step / divisor * b.step;
     const Wide any = Wide{a.first} + a.step * multiple;
-    const Wide first = any + ((low - any) % step + step) % step;
+    const Wide first = low + ((any - low) % step + step) % step;
     if (first > high) {
         return std::nullopt;
     }

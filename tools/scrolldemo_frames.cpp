@@ -279,9 +279,12 @@ std::optional<int> write_music(const Options& options, const SampleSpan& span, i
 }
 
 // Runs the demo up to the last frame asked for, handing each one asked for to `write`, which
-// returns false to end the run; `written` counts those written for the progress line.
-void run_frames(const Options& options, const std::function<bool(std::int64_t, Screen&)>& write,
-                const std::function<std::int64_t()>& written) {
+// returns false to end the run, and then waits for `finish`, whose failure it returns;
+// `written` counts the frames written for the progress line.
+std::optional<Failure> run_frames(const Options& options,
+                                  const std::function<bool(std::int64_t, Screen&)>& write,
+                                  const std::function<std::int64_t()>& written,
+                                  const std::function<std::optional<Failure>()>& finish) {
     Progress progress;
     progress.shown = ::isatty(STDERR_FILENO) != 0;
     if (progress.shown) {
@@ -306,7 +309,9 @@ void run_frames(const Options& options, const std::function<bool(std::int64_t, S
         return wanted.has_value();
     });
     run_demo(host);
+    std::optional<Failure> failure = finish();
     draw_progress(progress, last_drawn, written(), true);
+    return failure;
 }
 
 // The frames to standard output, in order.
@@ -315,15 +320,14 @@ std::optional<Failure> stream_frames(const Options& options) {
     std::signal(SIGPIPE, SIG_DFL);
     std::optional<Failure> failure;
     std::int64_t written = 0;
-    run_frames(
+    return run_frames(
         options,
         [&](std::int64_t, Screen& screen) {
             failure = write_to_stream(copy_screen_pixels(screen));
             written += failure ? 0 : 1;
             return !failure;
         },
-        [&] { return written; });
-    return failure;
+        [&] { return written; }, [&] { return failure; });
 }
 
 // The frames as files, encoded and written on every core while the next ones are drawn.
@@ -333,13 +337,12 @@ std::optional<Failure> save_frames(const Options& options) {
                          [&](std::int64_t frame, const std::vector<Colour>& pixels) {
                              return write_frame_file(options, frame, pixels);
                          });
-    run_frames(
+    return run_frames(
         options,
         [&](std::int64_t frame, Screen& screen) {
             return writers.hand_over(frame, copy_screen_pixels(screen));
         },
-        [&] { return writers.written(); });
-    return writers.finish();
+        [&] { return writers.written(); }, [&] { return writers.finish(); });
 }
 
 }  // namespace
