@@ -4,81 +4,60 @@
 #include <pthread.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <thread>
 
 #include "platform/files/regular_file.h"
 
 namespace {
 
-// The temporaries being written, for the signal handler, which may only read what is complete:
-// a slot's name is filled in while it is claimed, and it is removed only while it is in use.
-enum SlotState : int { slot_free, slot_claimed, slot_in_use };
-constexpr std::size_t slot_count = 256;
-constexpr std::size_t longest_name = 4096;
-
-struct Slot {
-    std::atomic<int> state{slot_free};
-    std::array<char, longest_name> name{};
+// The temporaries being written. SIGINT and SIGTERM are taken by a thread of their own, which
+// holds the lock from then on, so that no temporary is made after it removed them.
+struct Temporaries {
+    std::mutex lock;
+    std::set<std::string> names;
 };
 
-std::array<Slot, slot_count> slots;
+Temporaries temporaries;
 std::atomic<unsigned> temporaries_made{0};
-const char* signal_program_name = "";
-bool signal_after_progress_line = false;
 
-// A free slot holding `name`, waiting while every slot is taken; -1 for a name too long.
-int claim_slot(const std::string& name) {
-    if (name.size() >= longest_name) {
-        return -1;
+// Made and noted at once under the lock, so that a signal finds every temporary there is.
+int make_temporary(const std::string& name, int& refusal) {
+    const std::lock_guard held(temporaries.lock);
+    const int descriptor = open_regular(name, O_WRONLY | O_CREAT | O_EXCL, refusal);
+    if (descriptor >= 0) {
+        temporaries.names.insert(name);
     }
-    for (std::size_t index = 0;; index = (index + 1) % slot_count) {
-        int expected = slot_free;
-        if (slots[index].state.compare_exchange_strong(expected, slot_claimed)) {
-            std::memcpy(slots[index].name.data(), name.c_str(), name.size() + 1);
-            slots[index].state.store(slot_in_use);
-            return static_cast<int>(index);
-        }
-        if (index == slot_count - 1) {
-            std::this_thread::yield();
-        }
-    }
+    return descriptor;
 }
 
-void release_slot(int slot) {
-    if (slot >= 0) {
-        slots[static_cast<std::size_t>(slot)].state.store(slot_free);
-    }
+void drop_temporary(const std::string& name) {
+    const std::lock_guard held(temporaries.lock);
+    temporaries.names.erase(name);
 }
 
-void write_text(const char* text) {
-    const ssize_t ignored = ::write(STDERR_FILENO, text, std::strlen(text));
-    static_cast<void>(ignored);
-}
-
-// Async-signal-safe calls only. The program ends inside the handler, so that no other thread
-// goes on to make another temporary.
-void on_stop_signal(int signal_number) {
-    for (Slot& slot : slots) {
-        if (slot.state.load() == slot_in_use) {
-            ::unlink(slot.name.data());
-        }
+// Waits for SIGINT or SIGTERM, then removes the temporaries and ends the program by the
+// signal.
+void stop_on_signals(sigset_t signals, std::string program_name, bool after_progress_line) {
+    int signal_number = 0;
+    while (sigwait(&signals, &signal_number) != 0) {
     }
-    write_text(signal_after_progress_line ? "\n" : "");
-    write_text(signal_program_name);
-    write_text(signal_number == SIGINT ? ": stopped by SIGINT" : ": stopped by SIGTERM");
-    write_text("; every file written is complete\n");
+    temporaries.lock.lock();
+    for (const std::string& name : temporaries.names) {
+        ::unlink(name.c_str());
+    }
+    std::fprintf(stderr, "%s%s: stopped by %s; every file written is complete\n",
+                 after_progress_line ? "\n" : "", program_name.c_str(),
+                 signal_number == SIGINT ? "SIGINT" : "SIGTERM");
     std::signal(signal_number, SIG_DFL);
-    sigset_t this_signal;
-    sigemptyset(&this_signal);
-    sigaddset(&this_signal, signal_number);
-    ::pthread_sigmask(SIG_UNBLOCK, &this_signal, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     std::raise(signal_number);
 }
 
@@ -101,18 +80,13 @@ FileInProgress::FileInProgress(std::string file_name) : file_name_(std::move(fil
         return;
     }
     temporary_name_ = temporary_name_for(file_name_);
-    slot_ = claim_slot(temporary_name_);
-    if (slot_ < 0) {
-        failure_ = failure_of(ENAMETOOLONG);
-        return;
-    }
     int refusal = 0;
-    descriptor_ = open_regular(temporary_name_, O_WRONLY | O_CREAT | O_EXCL, refusal);
+    descriptor_ = make_temporary(temporary_name_, refusal);
     if (descriptor_ < 0) {
         failure_ = refusal == not_a_regular_file
                        ? Failure{"write", file_name_, "not a regular file"}
                        : failure_of(refusal);
-        abandon();
+        temporary_name_.clear();
     }
 }
 
@@ -126,12 +100,12 @@ Failure FileInProgress::failure_of(int error) const {
 
 void FileInProgress::abandon() {
     if (descriptor_ >= 0) {
-        ::close(descriptor_);
-        descriptor_ = -1;
+        ::close(std::exchange(descriptor_, -1));
         ::unlink(temporary_name_.c_str());
     }
-    release_slot(slot_);
-    slot_ = -1;
+    if (!temporary_name_.empty()) {
+        drop_temporary(std::exchange(temporary_name_, std::string()));
+    }
 }
 
 std::optional<Failure> FileInProgress::write(std::span<const unsigned char> bytes) {
@@ -147,21 +121,14 @@ std::optional<Failure> FileInProgress::write(std::span<const unsigned char> byte
 }
 
 std::optional<Failure> FileInProgress::finish() {
-    const int descriptor = std::exchange(descriptor_, -1);
-    if (::close(descriptor) != 0) {
-        const Failure failure = failure_of(errno);
+    std::optional<Failure> failure;
+    if (::close(std::exchange(descriptor_, -1)) != 0 ||
+        ::rename(temporary_name_.c_str(), file_name_.c_str()) != 0) {
+        failure = failure_of(errno);
         ::unlink(temporary_name_.c_str());
-        abandon();
-        return failure;
-    }
-    if (::rename(temporary_name_.c_str(), file_name_.c_str()) != 0) {
-        const Failure failure = failure_of(errno);
-        ::unlink(temporary_name_.c_str());
-        abandon();
-        return failure;
     }
     abandon();
-    return std::nullopt;
+    return failure;
 }
 
 std::optional<Failure> write_whole_file(const std::string& file_name,
@@ -177,14 +144,11 @@ std::optional<Failure> write_whole_file(const std::string& file_name,
 }
 
 void remove_temporaries_on_signals(const char* program_name, bool after_progress_line) {
-    signal_program_name = program_name;
-    signal_after_progress_line = after_progress_line;
-    struct sigaction action {};
-    action.sa_handler = on_stop_signal;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
-    for (const int signal_number : {SIGINT, SIGTERM}) {
-        ::sigaction(signal_number, &action, nullptr);
-    }
+    // Blocked here, and so in every thread started later, they reach only the waiting thread.
+    sigset_t signals;
+    sigemptyset(&signals);
+    sigaddset(&signals, SIGINT);
+    sigaddset(&signals, SIGTERM);
+    ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread(stop_on_signals, signals, std::string(program_name), after_progress_line).detach();
 }

@@ -33,7 +33,6 @@ private:
 
     std::string file_name_;
     std::string temporary_name_;
-    int slot_ = -1;
     int descriptor_ = -1;
     std::optional<Failure> failure_;
 };
@@ -44,5 +43,5 @@ std::optional<Failure> write_whole_file(const std::string& file_name,
 
 // From now on SIGINT and SIGTERM remove every temporary, print "PROGRAM: stopped by SIGNAL;
 // every file written is complete" on stderr (on a new line when `after_progress_line`, so that
-// the progress line stays) and end the program by the signal. `program_name` must live on.
+// the progress line stays) and end the program by the signal. Call it before starting threads.
 void remove_temporaries_on_signals(const char* program_name, bool after_progress_line);
