@@ -2,6 +2,7 @@
 // or pacing, and saves the frames asked for, as PNG or as the Screen's raw Colours, or streams
 // them raw to standard output; and the demo's music for those frames as a WAV file.
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -330,9 +331,19 @@ std::optional<Failure> stream_frames(const Options& options) {
         [&] { return written; }, [&] { return failure; });
 }
 
+// The cores this process may run on (fewer than the machine's under taskset or a container's
+// limit), at least 1.
+int usable_cores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return std::max(1, CPU_COUNT(&cores));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 // The frames as files, encoded and written on every core while the next ones are drawn.
 std::optional<Failure> save_frames(const Options& options) {
-    const int threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    const int threads = usable_cores();
     FrameWriters writers(threads, frames_in_flight_per_writer * static_cast<std::size_t>(threads),
                          [&](std::int64_t frame, const std::vector<Colour>& pixels) {
                              return write_frame_file(options, frame, pixels);

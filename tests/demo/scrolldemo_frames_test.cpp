@@ -591,10 +591,10 @@ TEST_F(FrameMusic, HeaderAndLength) {
         std::size_t sample_frames;
     } cases[] = {
         {"0..599", 48000, 480000},
-        {"--rate 8000 0", 8000, 133},                // 0 to 133.3
-        {"--rate 8000 1", 8000, 134},                // 133.3 to 266.7
-        {"--rate 8001 --fps 2 1..2", 8001, 8001},    // 4000.5 to 12001.5, halves up
-        {"--rate 11025 --fps 7 3", 11025, 1575},     // 4725 to 6300
+        {"--rate 8000 0", 8000, 133},              // 0 to 133.3
+        {"--rate 8000 1", 8000, 134},              // 133.3 to 266.7
+        {"--rate 8001 --fps 2 1..2", 8001, 8001},  // 4000.5 to 12001.5, halves up
+        {"--rate 11025 --fps 7 3", 11025, 1575},   // 4725 to 6300
         {"--rate 44100 --fps 30 0..29", 44100, 44100},
         {"--rate 192000 --fps 1000 5", 192000, 192},
     };
@@ -632,9 +632,8 @@ TEST_F(FrameMusic, TheSongRepeats) {
     ASSERT_EQ(wav.samples.size(), 90u * rate * 2);
     for (std::size_t second = 0; second < 90; ++second) {
         const auto begin = wav.samples.begin() + static_cast<std::ptrdiff_t>(second * rate * 2);
-        const auto loudest = std::max_element(begin, begin + rate * 2, [](int a, int b) {
-            return std::abs(a) < std::abs(b);
-        });
+        const auto loudest = std::max_element(
+            begin, begin + rate * 2, [](int a, int b) { return std::abs(a) < std::abs(b); });
         EXPECT_GT(std::abs(*loudest), 1000) << "second " << second;
     }
 }
