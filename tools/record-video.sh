@@ -46,7 +46,8 @@ if [ -z "$frames" ]; then
     frames=$PWD/build/release/tools/scrolldemo-frames
 fi
 
-work=$(mktemp -d)
+# Beside OUT, so that the finished video is renamed into place, never copied.
+work=$(mktemp -d "$(dirname "$out")/.record-video-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 last=$((seconds * fps - 1))
 # The music first: FFmpeg opens it as it starts.
@@ -56,5 +57,7 @@ last=$((seconds * fps - 1))
     ffmpeg -nostdin -hide_banner -loglevel error -nostats -y \
         -f rawvideo -pixel_format bgr0 -video_size 640x480 -framerate "$fps" -i - \
         -i "$work/music.wav" \
-        -vf "scale=iw*$scale:ih*$scale:flags=neighbor" "${codecs[@]}" -shortest "$out"
+        -vf "scale=iw*$scale:ih*$scale:flags=neighbor" "${codecs[@]}" -shortest "$work/video.${out##*.}"
+# Only a finished video takes OUT's name.
+mv -f "$work/video.${out##*.}" "$out"
 echo "record-video: $1: ${seconds} s at ${fps} frames a second, $((640 * scale))x$((480 * scale))"
