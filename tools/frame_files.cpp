@@ -56,7 +56,6 @@ void stop_on_signals(sigset_t signals, std::string program_name, bool after_prog
     std::fprintf(stderr, "%s%s: stopped by %s; every file written is complete\n",
                  after_progress_line ? "\n" : "", program_name.c_str(),
                  signal_number == SIGINT ? "SIGINT" : "SIGTERM");
-    std::signal(signal_number, SIG_DFL);
     ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     std::raise(signal_number);
 }

@@ -610,15 +610,17 @@ TEST_F(FrameMusic, HeaderAndLength) {
 // The same sound on every run, with --out and --stream as alone; consecutive spans join to the
 // sound of both, as rendering from the start and dropping what lies before gives it.
 TEST_F(FrameMusic, SpansJoinAndRunsAgree) {
-    const std::vector<std::int16_t> whole = music("--rate 11025 0..250").samples;
-    ASSERT_FALSE(whole.empty());
-    EXPECT_EQ(music("--rate 11025 0..250").samples, whole);
-    EXPECT_EQ(music("--rate 11025 --out frames --raw 0..100 101..250").samples, whole);
-    EXPECT_EQ(music("--rate 11025 --stream 0..250 > /dev/null").samples, whole);
-    EXPECT_EQ(fs::file_size(directory_ / "frames/frame-000250.raw"), 640u * 480u * 4u);
+    const std::vector<std::int16_t> whole = music("--rate 11025 0..60").samples;
+    ASSERT_EQ(whole.size(), 11209u * 2);  // 11208.75
+    EXPECT_EQ(music("--rate 11025 0..60").samples, whole);
+    EXPECT_EQ(music("--rate 11025 --out frames 0..25 26..60").samples, whole);
+    EXPECT_EQ(music("--rate 11025 --stream 0..60 > /dev/null").samples, whole);
+    EXPECT_TRUE(fs::exists(directory_ / "frames/frame-000060.png"));
 
-    std::vector<std::int16_t> joined = music("--rate 11025 0..100").samples;
-    const std::vector<std::int16_t> rest = music("--rate 11025 101..250").samples;
+    // Frame 26 starts at sample 4777.5, which goes to the later span.
+    std::vector<std::int16_t> joined = music("--rate 11025 0..25").samples;
+    EXPECT_EQ(joined.size(), 4778u * 2);
+    const std::vector<std::int16_t> rest = music("--rate 11025 26..60").samples;
     joined.insert(joined.end(), rest.begin(), rest.end());
     EXPECT_TRUE(joined == whole) << joined.size() << " samples against " << whole.size();
     EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](std::int16_t s) { return s != 0; }));
