@@ -4,6 +4,7 @@
 #include <zlib.h>
 
 #include <csetjmp>
+#include <vector>
 
 #include "tools/frame_files.h"
 
@@ -46,8 +47,7 @@ bool encode_rows(png_structp png, png_infop info, int width, int height, png_byt
     return true;
 }
 
-}  // namespace
-
+// The bytes of the PNG file; empty only when memory ran out.
 std::vector<unsigned char> encode_png_rgb(int width, int height, const Colour* pixels) {
     const std::size_t row_bytes = static_cast<std::size_t>(width) * 3;
     std::vector<unsigned char> rgb(row_bytes * static_cast<std::size_t>(height));
@@ -72,6 +72,8 @@ std::vector<unsigned char> encode_png_rgb(int width, int height, const Colour* p
     png_destroy_write_struct(&png, &info);
     return file;
 }
+
+}  // namespace
 
 std::optional<Failure> write_png_rgb(const std::string& file_name, int width, int height,
                                      const Colour* pixels) {
