@@ -119,8 +119,8 @@ TEST(Assets, PictureIsAPalettedBmpThatTheLoaderDrawsWhole) {
             std::fill_n(access.row(row), 640, marker);
         }
     }
-    const std::optional<Failure> result = load_bmp(*screen, (assets_dir / "horse.bmp").string());
-    ASSERT_FALSE(result.has_value()) << failure_text(*result);
+    const Result<> result = load_bmp(*screen, (assets_dir / "horse.bmp").string());
+    ASSERT_TRUE(result.ok()) << failure_text(result.failure());
     ScreenAccess access(*screen);
     int drawn = 0;
     for (int row = 0; row < 480; ++row) {

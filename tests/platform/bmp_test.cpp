@@ -27,8 +27,8 @@
 namespace {
 
 // The loader's reason as the demo shows it; empty when the whole picture was drawn.
-std::string reason_of(const std::optional<Failure>& refused) {
-    return refused ? failure_text(*refused) : "";
+std::string reason_of(const Result<>& loaded) {
+    return loaded ? "" : failure_text(loaded.failure());
 }
 
 using Bytes = std::vector<unsigned char>;
@@ -184,8 +184,8 @@ TEST(LoadBmp, ConvertsPixelBytesToColours) {
             concat(bmp_header(1, 1, c.bits, static_cast<std::uint32_t>(54 + c.palette.size())),
                    c.palette),
             c.row);
-        const std::optional<Failure> result = load_bmp_bytes(*screen, file);
-        EXPECT_FALSE(result.has_value()) << reason_of(result);
+        const Result<> result = load_bmp_bytes(*screen, file);
+        EXPECT_TRUE(result.ok()) << reason_of(result);
         EXPECT_EQ(pixel_at(*screen, 0, 0), c.expected);
         EXPECT_EQ(pixel_at(*screen, 1, 0), backdrop);
         EXPECT_EQ(pixel_at(*screen, 0, 1), backdrop);
@@ -220,9 +220,9 @@ TEST(LoadBmp, DrawsEachBitDepthAtTheTopLeft) {
             return c.bits == 24 ? value(column, row) & 0xFFFFFF : value(column, row);
         };
         auto screen = backdrop_screen();
-        const std::optional<Failure> result =
+        const Result<> result =
             load_bmp_bytes(*screen, encode_bmp(c.width, height, c.bits, palette, value));
-        EXPECT_FALSE(result.has_value()) << reason_of(result);
+        EXPECT_TRUE(result.ok()) << reason_of(result);
         EXPECT_EQ(first_mismatch(*screen, expected), "");
         EXPECT_TRUE(all_rows_marked(*screen));
     }
@@ -252,13 +252,13 @@ TEST(LoadBmp, ShowsTheTopLeftOfALargerPicture) {
         const std::string path = write_temp_file("large_" + std::to_string(bits) + ".bmp", file);
 
         auto from_file = backdrop_screen();
-        const std::optional<Failure> file_result = load_bmp(*from_file, path);
-        EXPECT_FALSE(file_result.has_value()) << reason_of(file_result);
+        const Result<> file_result = load_bmp(*from_file, path);
+        EXPECT_TRUE(file_result.ok()) << reason_of(file_result);
         EXPECT_EQ(first_mismatch(*from_file, expected), "");
 
         auto from_memory = backdrop_screen();
-        const std::optional<Failure> memory_result = load_bmp_bytes(*from_memory, file);
-        EXPECT_FALSE(memory_result.has_value()) << reason_of(memory_result);
+        const Result<> memory_result = load_bmp_bytes(*from_memory, file);
+        EXPECT_TRUE(memory_result.ok()) << reason_of(memory_result);
         EXPECT_EQ(first_mismatch(*from_memory, expected), "");
         std::filesystem::remove(path);
     }
@@ -293,8 +293,8 @@ TEST(LoadBmp, TruncatedFileKeepsTheRowsReadInFull) {
         file.resize(54 + 4 * palette.size() + c.full_rows * padded_row + c.extra_bytes);
 
         auto screen = backdrop_screen();
-        const std::optional<Failure> result = load_bmp_bytes(*screen, file);
-        EXPECT_TRUE(result.has_value());
+        const Result<> result = load_bmp_bytes(*screen, file);
+        EXPECT_FALSE(result.ok());
         EXPECT_EQ(reason_of(result), "truncated pixel data");
         const int first_drawn_row = height - c.full_rows;
         EXPECT_EQ(first_mismatch(
@@ -336,8 +336,8 @@ TEST(LoadBmp, PaletteEntriesFollowFromTheOffset) {
             put_u32(file, 10, *c.offset);
         }
         auto screen = backdrop_screen();
-        const std::optional<Failure> result = load_bmp_bytes(*screen, file);
-        EXPECT_FALSE(result.has_value()) << reason_of(result);
+        const Result<> result = load_bmp_bytes(*screen, file);
+        EXPECT_TRUE(result.ok()) << reason_of(result);
         for (int column = 0; column < width; ++column) {
             const std::optional<std::size_t> entry = c.shown[column];
             EXPECT_EQ(pixel_at(*screen, column, 0), entry ? palette[*entry] : 0u)
@@ -346,14 +346,22 @@ TEST(LoadBmp, PaletteEntriesFollowFromTheOffset) {
     }
 }
 
+// A picture of no rows is drawn in full; one stored top-down is refused, and says so.
 TEST(LoadBmp, NonPositiveHeightDrawsNothing) {
-    for (std::int32_t height : {0, -2, int32_min}) {
-        SCOPED_TRACE(height);
+    const struct {
+        std::int32_t height;
+        std::string reason;
+    } cases[] = {
+        {0, ""},
+        {-2, "rows stored top-down are not drawn"},
+        {int32_min, "rows stored top-down are not drawn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
         Bytes file = encode_bmp(2, -2, 24, {}, [](int, int) { return 0x00FFFFFFu; });
-        put_u32(file, 22, static_cast<std::uint32_t>(height));
+        put_u32(file, 22, static_cast<std::uint32_t>(c.height));
         auto screen = backdrop_screen();
-        const std::optional<Failure> result = load_bmp_bytes(*screen, file);
-        EXPECT_FALSE(result.has_value()) << reason_of(result);
+        EXPECT_EQ(reason_of(load_bmp_bytes(*screen, file)), c.reason);
         EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
     }
 }
@@ -413,8 +421,8 @@ TEST(LoadBmp, DrawsNothingFromMalformedFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto screen = backdrop_screen();
-        const std::optional<Failure> result = load_bmp_bytes(*screen, c.file);
-        EXPECT_TRUE(result.has_value());
+        const Result<> result = load_bmp_bytes(*screen, c.file);
+        EXPECT_FALSE(result.ok());
         EXPECT_EQ(reason_of(result), c.reason);
         EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
     }
@@ -495,15 +503,15 @@ TEST(LoadBmp, PassesOverWhatItDoesNotDraw) {
             GTEST_SKIP() << "the temporary directory holds no 16 GiB sparse file";
         }
         auto small = backdrop_screen();
-        const std::optional<Failure> small_result = load_bmp_bytes(*small, c.small_file);
+        const Result<> small_result = load_bmp_bytes(*small, c.small_file);
         ScreenAccess small_access(*small);
         auto drawn_small = [&](int column, int row) { return small_access.row(row)[column]; };
 
         auto from_file = backdrop_screen();
         const std::uint64_t read_before = *bytes_read_by_process();
-        const std::optional<Failure> file_result = load_bmp(*from_file, path);
+        const Result<> file_result = load_bmp(*from_file, path);
         EXPECT_LT(*bytes_read_by_process() - read_before, std::uint64_t{8} << 20);
-        EXPECT_EQ(file_result.has_value(), small_result.has_value());
+        EXPECT_EQ(file_result.ok(), small_result.ok());
         EXPECT_EQ(reason_of(file_result), reason_of(small_result));
         EXPECT_EQ(first_mismatch(*from_file, drawn_small), "");
 
@@ -513,10 +521,10 @@ TEST(LoadBmp, PassesOverWhatItDoesNotDraw) {
         ::close(descriptor);
         ASSERT_NE(mapped, MAP_FAILED);
         auto from_memory = backdrop_screen();
-        const std::optional<Failure> memory_result = load_bmp_bytes(
+        const Result<> memory_result = load_bmp_bytes(
             *from_memory, std::span(static_cast<const unsigned char*>(mapped), size));
         ::munmap(mapped, size);
-        EXPECT_EQ(memory_result.has_value(), small_result.has_value());
+        EXPECT_EQ(memory_result.ok(), small_result.ok());
         EXPECT_EQ(reason_of(memory_result), reason_of(small_result));
         EXPECT_EQ(first_mismatch(*from_memory, drawn_small), "");
     }
@@ -525,22 +533,21 @@ TEST(LoadBmp, PassesOverWhatItDoesNotDraw) {
 
 TEST(LoadBmp, ReportsFilesItCannotRead) {
     auto screen = backdrop_screen();
-    const std::optional<Failure> missing =
-        load_bmp(*screen, testing::TempDir() + "bmp_test_no_such_file.bmp");
-    EXPECT_TRUE(missing.has_value());
+    const Result<> missing = load_bmp(*screen, testing::TempDir() + "bmp_test_no_such_file.bmp");
+    EXPECT_FALSE(missing.ok());
     EXPECT_EQ(reason_of(missing), "cannot open: No such file or directory");
 
-    const std::optional<Failure> directory = load_bmp(*screen, testing::TempDir());
-    EXPECT_TRUE(directory.has_value());
+    const Result<> directory = load_bmp(*screen, testing::TempDir());
+    EXPECT_FALSE(directory.ok());
     EXPECT_EQ(reason_of(directory), "cannot open: not a regular file");
 
     // A FIFO with no writer would block the loader for ever.
     const std::string fifo = testing::TempDir() + "bmp_test_fifo.bmp";
     ::unlink(fifo.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::optional<Failure> from_fifo = load_bmp(*screen, fifo);
+    const Result<> from_fifo = load_bmp(*screen, fifo);
     ::unlink(fifo.c_str());
-    EXPECT_TRUE(from_fifo.has_value());
+    EXPECT_FALSE(from_fifo.ok());
     EXPECT_EQ(reason_of(from_fifo), "cannot open: not a regular file");
     EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
 }

@@ -94,7 +94,7 @@ inline void reference_backdrop(Screen& screen, std::uint32_t seed, const std::st
                                  make_colour(0, green, 0));
         }
     }
-    load_bmp(screen, picture);
+    static_cast<void>(load_bmp(screen, picture));  // a refused picture leaves the noise
 }
 
 // run_demo's sequence on `screen` by the oracle: the backdrop, then frames 1, 2, … while
