@@ -1,5 +1,6 @@
-// The BMP loader onto a headless Screen: the demo's picture from its file and from memory, a
-// whole Screen of 32-bit pixels, and a file that declares far more than is drawn.
+// The BMP loader onto a headless Screen: a picture of the demo's picture's size and depth from
+// its file and from memory, a whole Screen of 32-bit pixels, a 1-bit picture larger than the
+// Screen, and a wide file of which a small part is drawn.
 
 #include <benchmark/benchmark.h>
 #include <unistd.h>
@@ -14,42 +15,23 @@
 
 #include "platform/graphics/bmp.h"
 #include "platform/graphics/screen.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
+using bmp_writer::Bytes;
 
-void put_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    for (int index = 0; index < 4; ++index) {
-        bytes[offset + static_cast<std::size_t>(index)] =
-            static_cast<unsigned char>(value >> (8 * index));
-    }
-}
-
-// An uncompressed file of `width` × `height` with `palette_entries` grey entries and rows of
-// varying bytes.
+// An uncompressed file of `width` × `height` with `palette_entries` grey entries and varying
+// pixels.
 Bytes make_bmp(int width, int height, int bits, int palette_entries) {
-    const std::uint32_t data_offset = 54 + 4 * static_cast<std::uint32_t>(palette_entries);
-    Bytes file(data_offset, 0);
-    file[0] = 'B';
-    file[1] = 'M';
-    put_u32(file, 10, data_offset);
-    put_u32(file, 14, 40);
-    put_u32(file, 18, static_cast<std::uint32_t>(width));
-    put_u32(file, 22, static_cast<std::uint32_t>(height));
-    file[26] = 1;
-    file[28] = static_cast<unsigned char>(bits);
-    for (int entry = 0; entry < palette_entries; ++entry) {
-        for (int channel = 0; channel < 3; ++channel) {
-            file[54 + 4 * static_cast<std::size_t>(entry) + static_cast<std::size_t>(channel)] =
-                static_cast<unsigned char>(entry);
-        }
+    std::vector<std::uint32_t> palette;
+    for (std::uint32_t entry = 0; entry < static_cast<std::uint32_t>(palette_entries); ++entry) {
+        palette.push_back(entry * 0x010101);
     }
-    const std::size_t row_bytes = (static_cast<std::size_t>(width) * bits + 31) / 32 * 4;
-    for (std::size_t index = 0; index < row_bytes * static_cast<std::size_t>(height); ++index) {
-        file.push_back(static_cast<unsigned char>(index * 7 % 251));
-    }
-    return file;
+    const std::uint32_t index_mask = bits <= 8 ? (1u << bits) - 1 : 0xFFFFFFFF;
+    return bmp_writer::encode(width, height, bits, palette, [&](int column, int row) {
+        return static_cast<std::uint32_t>(column * 7 + row * 0x10301) & index_mask;
+    });
 }
 
 std::string write_file(const std::string& name, const Bytes& bytes) {

@@ -29,6 +29,7 @@
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
+#include "tools/bmp_writer.h"
 #include "tools/png_writer.h"
 
 namespace {
@@ -104,33 +105,8 @@ Colour picture_colour(int column, int row) {
 }
 
 void write_picture(const fs::path& path) {
-    const int row_bytes = (picture_width * 3 + 3) & ~3;
-    const std::uint32_t pixel_bytes = static_cast<std::uint32_t>(row_bytes * picture_height);
-    std::vector<unsigned char> file(54, 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, 54 + pixel_bytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, picture_width);
-    put32(22, picture_height);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, pixel_bytes);
-    for (int row = picture_height - 1; row >= 0; --row) {
-        for (int column = 0; column < picture_width; ++column) {
-            const Colour colour = picture_colour(column, row);
-            file.push_back(static_cast<unsigned char>(blue_of(colour)));
-            file.push_back(static_cast<unsigned char>(green_of(colour)));
-            file.push_back(static_cast<unsigned char>(red_of(colour)));
-        }
-        file.resize(file.size() + static_cast<std::size_t>(row_bytes - picture_width * 3), 0);
-    }
+    const std::vector<unsigned char> file =
+        bmp_writer::encode(picture_width, picture_height, 24, {}, picture_colour);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));

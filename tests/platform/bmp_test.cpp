@@ -23,6 +23,7 @@
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/process_io.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
@@ -39,27 +40,13 @@ constexpr Colour backdrop = 0x00123456;  // what the Screen shows before a load
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 
-void put_u16(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    bytes[offset] = value & 0xFF;
-    bytes[offset + 1] = (value >> 8) & 0xFF;
-}
+using bmp_writer::put_u16;
+using bmp_writer::put_u32;
 
-void put_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    put_u16(bytes, offset, value & 0xFFFF);
-    put_u16(bytes, offset + 2, value >> 16);
-}
-
-// The 54 header bytes of an uncompressed file with a 40-byte information header.
+// The 54 header bytes with the given pixel-data offset, whatever follows them.
 Bytes bmp_header(std::int32_t width, std::int32_t height, int bits, std::uint32_t data_offset) {
-    Bytes header(54, 0);
-    header[0] = 'B';
-    header[1] = 'M';
+    Bytes header = bmp_writer::headers(width, height, bits, 0);
     put_u32(header, 10, data_offset);
-    put_u32(header, 14, 40);
-    put_u32(header, 18, static_cast<std::uint32_t>(width));
-    put_u32(header, 22, static_cast<std::uint32_t>(height));
-    put_u16(header, 26, 1);
-    put_u16(header, 28, static_cast<std::uint32_t>(bits));
     return header;
 }
 
@@ -70,39 +57,15 @@ Bytes concat(Bytes first, const Bytes& second) {
 
 // A whole file: `value(column, row)`, row 0 at the top, is a palette index for 1, 4 and 8
 // bits and the stored pixel for 24 and 32. Palette entries get a reserved byte of 0x80,
-// which the Screen must not show. A negative height still writes |height| rows.
+// which the Screen must not show.
 Bytes encode_bmp(std::int32_t width, std::int32_t height, int bits,
                  const std::vector<Colour>& palette,
                  const std::function<std::uint32_t(int column, int row)>& value) {
-    Bytes file =
-        bmp_header(width, height, bits, static_cast<std::uint32_t>(54 + 4 * palette.size()));
-    for (Colour entry : palette) {
-        file.insert(file.end(), {static_cast<unsigned char>(blue_of(entry)),
-                                 static_cast<unsigned char>(green_of(entry)),
-                                 static_cast<unsigned char>(red_of(entry)), 0x80});
+    std::vector<std::uint32_t> entries;
+    for (const Colour entry : palette) {
+        entries.push_back(entry | 0x80000000u);
     }
-    const int row_count = height < 0 ? -static_cast<std::int64_t>(height) : height;
-    for (int file_row = 0; file_row < row_count; ++file_row) {
-        const int row = row_count - 1 - file_row;
-        Bytes line;
-        for (int column = 0; column < width; ++column) {
-            const std::uint32_t pixel = value(column, row);
-            if (bits < 8) {
-                const int per_byte = 8 / bits;
-                if (column % per_byte == 0) {
-                    line.push_back(0);
-                }
-                line.back() |= pixel << (8 - bits * (column % per_byte + 1));
-            } else {
-                for (int byte = 0; byte < bits / 8; ++byte) {
-                    line.push_back((pixel >> (8 * byte)) & 0xFF);
-                }
-            }
-        }
-        line.resize((line.size() + 3) / 4 * 4, 0);
-        file = concat(std::move(file), line);
-    }
-    return file;
+    return bmp_writer::encode(width, height, bits, entries, value);
 }
 
 std::unique_ptr<Screen> backdrop_screen() {
