@@ -3,18 +3,15 @@
 // Screen, and a wide file of which a small part is drawn.
 
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/bmp.h"
 #include "platform/graphics/screen.h"
+#include "tests/support/temp_folder.h"
 #include "tools/bmp_writer.h"
 
 namespace {
@@ -34,23 +31,16 @@ Bytes make_bmp(int width, int height, int bits, int palette_entries) {
     });
 }
 
-std::string write_file(const std::string& name, const Bytes& bytes) {
-    const std::string path = (std::filesystem::temp_directory_path() /
-                              ("bmp_bench_" + std::to_string(::getpid()) + "_" + name))
-                                 .string();
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
-
 void load_from_file(benchmark::State& state, const Bytes& file) {
-    const std::string path = write_file("picture.bmp", file);
+    const TempFolder folder("bmp_bench");
+    const std::string path = folder / "picture.bmp";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     const auto screen = open_headless_screen(640, 480);
     for (auto _ : state) {
         static_cast<void>(load_bmp(*screen, path));
     }
-    std::remove(path.c_str());
 }
 
 void load_from_memory(benchmark::State& state, const Bytes& file) {

@@ -29,6 +29,7 @@
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
+#include "tests/support/temp_folder.h"
 #include "tools/bmp_writer.h"
 #include "tools/png_writer.h"
 
@@ -43,15 +44,6 @@ struct ToolRun {
 
 class FrameRenderer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory_ = fs::temp_directory_path() / ("scrolldemo-frames-" + std::string(test->name()) +
-                                                  "-" + std::to_string(::getpid()));
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
-    void TearDown() override { fs::remove_all(directory_); }
-
     // Runs the renderer in the test's directory with `arguments` (already quoted for sh).
     ToolRun run_tool(const std::string& arguments) const {
         const fs::path error_file = directory_ / "stderr.txt";
@@ -63,7 +55,8 @@ protected:
                 std::string(std::istreambuf_iterator<char>(error_stream), {})};
     }
 
-    fs::path directory_;
+    TempFolder folder_{"scrolldemo-frames"};
+    fs::path directory_ = folder_.path();
 };
 
 std::vector<unsigned char> read_bytes(const fs::path& path) {

@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -23,6 +22,7 @@
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/process_io.h"
+#include "tests/support/temp_folder.h"
 #include "tools/bmp_writer.h"
 
 namespace {
@@ -109,8 +109,8 @@ bool all_rows_marked(Screen& screen) {
     return true;
 }
 
-std::string write_temp_file(const std::string& name, const Bytes& bytes) {
-    const std::string path = testing::TempDir() + "bmp_test_" + name;
+std::string write_file(const TempFolder& folder, const std::string& name, const Bytes& bytes) {
+    const std::string path = folder / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -212,7 +212,8 @@ TEST(LoadBmp, ShowsTheTopLeftOfALargerPicture) {
             return bits == 24 ? value(column, row) & 0xFFFFFF : value(column, row);
         };
         const Bytes file = encode_bmp(width, height, bits, palette, value);
-        const std::string path = write_temp_file("large_" + std::to_string(bits) + ".bmp", file);
+        const TempFolder folder("bmp_test");
+        const std::string path = write_file(folder, "large.bmp", file);
 
         auto from_file = backdrop_screen();
         const Result<> file_result = load_bmp(*from_file, path);
@@ -223,7 +224,6 @@ TEST(LoadBmp, ShowsTheTopLeftOfALargerPicture) {
         const Result<> memory_result = load_bmp_bytes(*from_memory, file);
         EXPECT_TRUE(memory_result.ok()) << reason_of(memory_result);
         EXPECT_EQ(first_mismatch(*from_memory, expected), "");
-        std::filesystem::remove(path);
     }
 }
 
@@ -456,13 +456,12 @@ TEST(LoadBmp, PassesOverWhatItDoesNotDraw) {
          {},
          bmp_header(int32_max, int32_max, 32, 54)},
     };
-    // A name of this process's own: truncating a file that another process maps kills it.
-    const std::string path =
-        testing::TempDir() + "bmp_test_sparse_" + std::to_string(::getpid()) + ".bmp";
+    // A folder of this process's own: truncating a file that another process maps kills it.
+    const TempFolder folder("bmp_test");
+    const std::string path = folder / "sparse.bmp";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!write_sparse_file(path, c.huge_header, c.huge_pixels)) {
-            ::unlink(path.c_str());
             GTEST_SKIP() << "the temporary directory holds no 16 GiB sparse file";
         }
         auto small = backdrop_screen();
@@ -491,25 +490,23 @@ TEST(LoadBmp, PassesOverWhatItDoesNotDraw) {
         EXPECT_EQ(reason_of(memory_result), reason_of(small_result));
         EXPECT_EQ(first_mismatch(*from_memory, drawn_small), "");
     }
-    ::unlink(path.c_str());
 }
 
 TEST(LoadBmp, ReportsFilesItCannotRead) {
     auto screen = backdrop_screen();
-    const Result<> missing = load_bmp(*screen, testing::TempDir() + "bmp_test_no_such_file.bmp");
+    const TempFolder folder("bmp_test");
+    const Result<> missing = load_bmp(*screen, folder / "no_such_file.bmp");
     EXPECT_FALSE(missing.ok());
     EXPECT_EQ(reason_of(missing), "cannot open: No such file or directory");
 
-    const Result<> directory = load_bmp(*screen, testing::TempDir());
+    const Result<> directory = load_bmp(*screen, folder.path().string());
     EXPECT_FALSE(directory.ok());
     EXPECT_EQ(reason_of(directory), "cannot open: not a regular file");
 
     // A FIFO with no writer would block the loader for ever.
-    const std::string fifo = testing::TempDir() + "bmp_test_fifo.bmp";
-    ::unlink(fifo.c_str());
+    const std::string fifo = folder / "fifo.bmp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     const Result<> from_fifo = load_bmp(*screen, fifo);
-    ::unlink(fifo.c_str());
     EXPECT_FALSE(from_fifo.ok());
     EXPECT_EQ(reason_of(from_fifo), "cannot open: not a regular file");
     EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
