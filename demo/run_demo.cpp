@@ -54,8 +54,8 @@ std::optional<Failure> run_demo(const DemoHost& host) {
     }
     FrameState state;
     draw_noise_field(screen);
-    if (const std::optional<Failure> refused = draw_picture(screen)) {
-        report_refused(host, DemoAsset::picture, picture_file_name, *refused);
+    if (const Result<> drawn = draw_picture(screen); !drawn) {
+        report_refused(host, DemoAsset::picture, picture_file_name, drawn.failure());
     }
 
     bool running = host_wants_next_frame(host, 0, screen);

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/screen.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -49,10 +48,9 @@ TEST(RunDemo, NoScreenEndsTheRunWithItsReasonBeforeAnyDrawing) {
 // never tried, so nothing is said of it.
 TEST(RunDemo, RefusedPictureIsReportedToTheHost) {
     const std::filesystem::path before = std::filesystem::current_path();
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("run-demo-refused-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(folder / "horse.bmp");
-    std::filesystem::current_path(folder);
+    const TempFolder folder("run-demo-refused");
+    std::filesystem::create_directories(folder.path() / "horse.bmp");
+    std::filesystem::current_path(folder.path());
 
     DemoHost host;
     host.open_screen = [] { return OpenedScreen{open_headless_screen(640, 480), {}}; };
@@ -67,7 +65,6 @@ TEST(RunDemo, RefusedPictureIsReportedToTheHost) {
     run_demo(host);
 
     std::filesystem::current_path(before);
-    std::filesystem::remove_all(folder);
     EXPECT_EQ(reports,
               (std::vector<std::string>{"picture horse.bmp: cannot open: not a regular file"}));
 }

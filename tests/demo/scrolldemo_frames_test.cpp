@@ -31,6 +31,8 @@
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
+#include "tests/support/temp_folder.h"
+#include "tools/bmp_writer.h"
 #include "tools/png_writer.h"
 
 namespace {
@@ -44,15 +46,6 @@ struct ToolRun {
 
 class FrameRenderer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory_ = fs::temp_directory_path() / ("scrolldemo-frames-" + std::string(test->name()) +
-                                                  "-" + std::to_string(::getpid()));
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
-    void TearDown() override { fs::remove_all(directory_); }
-
     // Runs the renderer in the test's directory with `arguments` (already quoted for sh), after
     // the sh commands `before`, and within 60 seconds.
     ToolRun run_tool(const std::string& arguments, const std::string& before = "") const {
@@ -66,7 +59,8 @@ protected:
                 std::string(std::istreambuf_iterator<char>(error_stream), {})};
     }
 
-    fs::path directory_;
+    TempFolder folder_{"scrolldemo-frames"};
+    fs::path directory_ = folder_.path();
 };
 
 std::vector<unsigned char> read_bytes(const fs::path& path) {
@@ -108,33 +102,8 @@ Colour picture_colour(int column, int row) {
 }
 
 void write_picture(const fs::path& path) {
-    const int row_bytes = (picture_width * 3 + 3) & ~3;
-    const std::uint32_t pixel_bytes = static_cast<std::uint32_t>(row_bytes * picture_height);
-    std::vector<unsigned char> file(54, 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, 54 + pixel_bytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, picture_width);
-    put32(22, picture_height);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, pixel_bytes);
-    for (int row = picture_height - 1; row >= 0; --row) {
-        for (int column = 0; column < picture_width; ++column) {
-            const Colour colour = picture_colour(column, row);
-            file.push_back(static_cast<unsigned char>(blue_of(colour)));
-            file.push_back(static_cast<unsigned char>(green_of(colour)));
-            file.push_back(static_cast<unsigned char>(red_of(colour)));
-        }
-        file.resize(file.size() + static_cast<std::size_t>(row_bytes - picture_width * 3), 0);
-    }
+    const std::vector<unsigned char> file =
+        bmp_writer::encode(picture_width, picture_height, 24, {}, picture_colour);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
 #include "tools/frame_files.h"
 #include "tools/frame_music.h"
 #include "tools/frame_ranges.h"
@@ -147,13 +148,6 @@ TEST(FrameMusic, ConsecutiveRunsJoin) {
 
 class FileInProgressTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        folder_ = fs::temp_directory_path() / ("frame-files-" + std::to_string(::getpid()));
-        fs::remove_all(folder_);
-        fs::create_directories(folder_);
-    }
-    void TearDown() override { fs::remove_all(folder_); }
-
     std::vector<std::string> names() const {
         std::vector<std::string> found;
         for (const auto& entry : fs::directory_iterator(folder_)) {
@@ -162,7 +156,8 @@ protected:
         return found;
     }
 
-    fs::path folder_;
+    TempFolder temp_{"frame-files"};
+    fs::path folder_ = temp_.path();
 };
 
 TEST_F(FileInProgressTest, OnlyTheFinishedFileIsSeen) {
