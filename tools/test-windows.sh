@@ -49,7 +49,7 @@ for test in drawing_test windows_layers_test; do
     wine "$project/tests/windows/$test.exe" --gtest_brief=1 || fail "$test failed under Wine"
 done
 
-echo "== windows: scrolldemo-frames --seed 1 --raw against Linux"
+echo "== windows: scrolldemo-frames --seed 1 --raw, --stream and --music against Linux"
 mkdir -p "$work/frames"
 cp assets/horse.bmp "$work/frames/"
 (
@@ -58,7 +58,13 @@ cp assets/horse.bmp "$work/frames/"
     wine "$project/tools/scrolldemo-frames.exe" --seed 1 --raw --out windows 0 700 1999
     # Standard output is binary too: the stream is the frame's bytes.
     wine "$project/tools/scrolldemo-frames.exe" --seed 1 --stream 700 >windows-stream
+    # The music of the first ten seconds, rendered by libopenmpt built from the same source.
+    cp "$root/assets/Zu_lom.xm" .
+    "$linux/tools/scrolldemo-frames" --music linux.wav 1..600
+    wine "$project/tools/scrolldemo-frames.exe" --music windows.wav 1..600
 )
+cmp "$work/frames/linux.wav" "$work/frames/windows.wav" ||
+    fail "the music of frames 1..600 differs from the Linux build's"
 cmp "$work/frames/linux/frame-000700.raw" "$work/frames/windows-stream" ||
     fail "frame 700 on standard output differs from the Linux build's file"
 for frame in 000000 000700 001999; do
