@@ -12,7 +12,6 @@
 namespace {
 
 constexpr int escape_scan_code = 1;
-constexpr char music_file_name[] = "Zu_lom.xm";
 
 void report_refused(const DemoHost& host, DemoAsset asset, const char* file_name,
                     const Failure& failure) {

@@ -34,8 +34,8 @@ wait_for() {
     return 1
 }
 
-# Starts the X server, 1024x768 unless a size is given, and the window manager; sets DISPLAY
-# and xvfb_pid.
+# Starts the X server, 1024x768 unless a size is given, and the window manager; sets DISPLAY,
+# xvfb_pid and openbox_pid.
 start_display() {
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -46,7 +46,8 @@ start_display() {
     exec {display_fd}>&-
     export DISPLAY=":$number"
     openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
+    openbox_pid=$!
+    pids+=("$openbox_pid")
     wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 }
 
