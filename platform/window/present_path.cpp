@@ -10,6 +10,12 @@
 // there is no blank to wait for either way. The X server's extensions tell before OpenGL is
 // loaded; elsewhere (XWayland, Wayland) only the renderer obtained tells. A renderer named in
 // SDL's hint is used as named.
+void limit_software_opengl_threads() {
+    // llvmpipe's pool of a thread per core costs more than it saves on one small texture; no
+    // other driver reads the variable, and a value the user set stays.
+    SDL_setenv("LP_NUM_THREADS", "0", 0);
+}
+
 Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int width, int height,
                                                          int refresh_rate_hz) {
     // Only where the refresh rate is known can the presents' spacing tell whether they wait
@@ -21,10 +27,6 @@ Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int
     if (shows_nothing(SDL_GetCurrentVideoDriver()) || opengl_is_software_only(window)) {
         return present_on_window_surface(window);
     }
-    // Should OpenGL turn out to be llvmpipe, its pool of a thread per core costs more than it
-    // saves on one small texture; no other driver reads the variable, and one the user set
-    // stays.
-    SDL_setenv("LP_NUM_THREADS", "0", 0);
     Result<std::unique_ptr<PresentPath>> renderer =
         present_through_renderer(window, width, height, wait_for_blank);
     if (!renderer || !renderer_draws_in_software(window)) {

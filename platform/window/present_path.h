@@ -36,6 +36,10 @@ Result<std::unique_ptr<PresentPath>> present_through_renderer(SDL_Window* window
 // llvmpipe, softpipe or swrast).
 bool renderer_draws_in_software(SDL_Window* window);
 
+// Keeps OpenGL drawn on the CPU, should it come to that, on the thread that asks for it. Before
+// SDL video starts: some drivers (Wayland) load OpenGL as the window is made.
+void limit_software_opengl_threads();
+
 // The cheap path where it shows the same, else the renderer: see present_path.cpp.
 Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int width, int height,
                                                          int refresh_rate_hz);

@@ -231,6 +231,7 @@ private:
 #endif
         // Above the demo's thread, where the system grants it.
         SDL_SetThreadPriority(SDL_THREAD_PRIORITY_HIGH);
+        limit_software_opengl_threads();
         SdlVideo video;
         if (Result<> video_started = video.start(request_.video_driver); !video_started) {
             started.set_value(video_started.failure());

@@ -7,7 +7,7 @@
 #
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
 # fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
-# display-lost, window-destroyed, opengl-unused, sigterm, sigint, installed-folder. With
+# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, installed-folder. With
 # "-opengl" after it, the window is drawn through SDL's OpenGL renderer, as on a machine with a
 # graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
@@ -142,14 +142,24 @@ size_is() {
     [ "$(client_size)" = "$1" ]
 }
 
-# On a 1920x1080 display: the Screen at scale 2 in (320, 60)-(1599, 1019), black all round it.
+# On a 1920x1080 display (the X server's, unless a window is named): the Screen at scale 2 in
+# (320, 60)-(1599, 1019), black all round it but for the rectangle `pointer_area`, where set.
+pointer_area=""
 check_centred_at_scale_2() {
-    import -window root "$work/shot.png"
+    import -window "${1:-root}" "$work/shot.png"
     convert "$work/shot.png" -crop 1280x960+320+60 +repage "$work/screen.png"
     check_scaled_frame "$work/screen.png" 2
     border=$(convert "$work/shot.png" -fill black -draw 'rectangle 320,60 1599,1019' \
-        -format '%[fx:maxima]' info:)
+        ${pointer_area:+-draw "rectangle $pointer_area"} -format '%[fx:maxima]' info:)
     [ "$border" = 0 ] || fail "the border round the Screen is not black"
+}
+
+# True once weston's output shows the top bar of a frame at scale 2.
+wayland_frame_shown() {
+    demo_running || fail "the demo ended; stderr: $(cat "$work/stderr")"
+    import -window "$weston_window" -crop 1x1+960+68 -depth 8 txt:- >"$work/top.txt" 2>/dev/null ||
+        return 1
+    is_wheel_colour "$(awk 'NR == 2 { gsub(/[()]/, "", $2); print $2 }' "$work/top.txt")"
 }
 
 # True once the demo has printed `1` lines besides those of SDL's disk audio driver.
@@ -365,6 +375,29 @@ sigterm | sigint)
     start_demo
     kill -"${check#sig}" "$demo_pid"
     wait_for_end 2 || fail "${check^^} did not end the demo"
+    ;;
+wayland)
+    # Through SDL's Wayland driver under weston, nested in the X server. Its kiosk shell makes
+    # the window full screen on a 1920x1080 output, as a window manager may; libdecor, finding
+    # no plugins, has its complaint kept off the terminal.
+    start_display 2000x1200
+    start_weston 1920x1080 kiosk-shell.so
+    mkdir "$work/run"
+    cp -R "$assets"/. "$work/run/"
+    launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
+        "$scrolldemo"
+    wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
+    sleep 0.5
+    # Weston draws the pointer itself, at times in its output's top left corner.
+    pointer_area="0,0 31,31"
+    check_centred_at_scale_2 "$weston_window"
+    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
+    focus "$weston_window" || fail "weston's window did not take the focus"
+    xdotool keydown Escape
+    sleep 0.3
+    xdotool keyup Escape
+    wait_for_end 2 || fail "Escape held did not end the demo"
+    [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status"
     ;;
 installed-folder)
     # Typed as a bare command in a folder that holds neither file, the installed demo reads

@@ -51,6 +51,26 @@ start_display() {
     wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
 }
 
+# Starts weston inside the X server, as one window of its own with an output of the size given
+# (WIDTHxHEIGHT) and the shell given, and points Wayland clients at it: sets XDG_RUNTIME_DIR,
+# WAYLAND_DISPLAY, weston_pid and weston_window. Its X11 backend, since SDL's own start fails
+# under its headless one.
+start_weston() {
+    mkdir -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR="$work/runtime"
+    weston --backend=x11-backend.so --socket=kurvolino --width="${1%x*}" --height="${1#*x}" \
+        --shell="$2" >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    pids+=("$weston_pid")
+    wait_for 10 weston_window_up || fail "weston did not start: $(cat "$work/weston.log")"
+    export WAYLAND_DISPLAY=kurvolino
+}
+
+weston_window_up() {
+    weston_window=$(sed -n 's/.* x11 output .*, window id \([0-9]*\)$/\1/p' "$work/weston.log")
+    [ -n "$weston_window" ] && [ -S "$XDG_RUNTIME_DIR/kurvolino" ]
+}
+
 # Sets `window` to the demo's window; false while there is none.
 find_window() {
     window=$(xdotool search --name '^Kurvolino$' 2>/dev/null | head -n 1)
@@ -58,8 +78,8 @@ find_window() {
 }
 
 # Starts `command...` in folder `run` with its audio going to $work/audio.raw and its output to
-# $work/stdout and $work/stderr; sets demo_pid and waits for its window.
-start_in() {
+# $work/stdout and $work/stderr; sets demo_pid.
+launch_in() {
     local run=$1
     shift
     (
@@ -69,6 +89,11 @@ start_in() {
     ) &
     demo_pid=$!
     pids+=("$demo_pid")
+}
+
+# As launch_in, then waits for its window on the X server.
+start_in() {
+    launch_in "$@"
     wait_for 10 find_window || fail "no window titled Kurvolino appeared; stderr: $(cat "$work/stderr")"
 }
 
