@@ -29,8 +29,8 @@ constexpr char help_before_folder[] =
     "                         ";
 constexpr char help_after_folder[] =
     "\n"
-    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default 1), or at\n"
-    "                         most the largest that fits the display; N = auto: that one\n"
+    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default 1), at\n"
+    "                         most the largest that fits the display; auto: that largest\n"
     "      --fullscreen     fill the display, at the largest whole scale that fits\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"

@@ -5,17 +5,17 @@
 #include "platform/window/sdl_video.h"
 #include "platform/window/x11_window.h"
 
-// Where OpenGL is a software rasteriser, or nobody sees the window, blitting onto the window's
-// own surface does the work for a fraction of the time, threads and memory of a renderer, and
-// there is no blank to wait for either way. The X server's extensions tell before OpenGL is
-// loaded; elsewhere (XWayland, Wayland) only the renderer obtained tells. A renderer named in
-// SDL's hint is used as named.
 void limit_software_opengl_threads() {
     // llvmpipe's pool of a thread per core costs more than it saves on one small texture; no
     // other driver reads the variable, and a value the user set stays.
     SDL_setenv("LP_NUM_THREADS", "0", 0);
 }
 
+// Where OpenGL is a software rasteriser, or nobody sees the window, blitting onto the window's
+// own surface does the work for a fraction of the time, threads and memory of a renderer, and
+// there is no blank to wait for either way. The X server's extensions tell before OpenGL is
+// loaded; elsewhere (XWayland, Wayland) only the renderer obtained tells. A renderer named in
+// SDL's hint is used as named.
 Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int width, int height,
                                                          int refresh_rate_hz) {
     // Only where the refresh rate is known can the presents' spacing tell whether they wait
@@ -32,7 +32,7 @@ Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int
     if (!renderer || !renderer_draws_in_software(window)) {
         return renderer;
     }
-    renderer->reset();
+    renderer->reset();  // before the surface: SDL shows a window through one or the other
     if (Result<std::unique_ptr<PresentPath>> surface = present_on_window_surface(window)) {
         return surface;
     }

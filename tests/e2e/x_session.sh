@@ -56,7 +56,7 @@ start_display() {
 # WAYLAND_DISPLAY, weston_pid and weston_window. Its X11 backend, since SDL's own start fails
 # under its headless one.
 start_weston() {
-    mkdir -m 700 "$work/runtime"
+    mkdir -p -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
     weston --backend=x11-backend.so --socket=kurvolino --width="${1%x*}" --height="${1#*x}" \
         --shell="$2" >"$work/weston.log" 2>&1 &
