@@ -9,7 +9,7 @@
 
 // The two files a run reads from the working directory.
 enum class DemoAsset { music, picture };
-inline constexpr char music_file_name[] = "Zu_lom.xm";
+inline constexpr char music_file_name[] = "Zu_lom.xm";  // the picture's: backdrop.h
 
 // The demo's Screen: 640 × 480, in a window or headless.
 inline constexpr int demo_screen_width = 640;

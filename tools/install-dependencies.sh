@@ -17,6 +17,8 @@ test_packages=(
     clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
     # tests in a real window
     xvfb openbox xdotool wmctrl x11-utils imagemagick
+    # the same under a Wayland compositor nested in the X server
+    weston
     # the Debian package (dpkg-shlibdeps, file for CPack) and its checks, the man pages
     dpkg-dev file lintian desktop-file-utils groff-base man-db
     # the README's animated preview (tools/make-preview.sh)

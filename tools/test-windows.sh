@@ -223,9 +223,11 @@ find_client() {
         [ -n "$client" ]
 }
 (
-    cd "$unpacked"
+    # Started in a folder without its files, it reads them from the one that holds it.
+    mkdir -p "$work/elsewhere"
+    cd "$work/elsewhere"
     SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$work/audio.raw" \
-        exec wine ./scrolldemo.exe >"$work/stdout" 2>"$work/stderr"
+        exec wine "$unpacked/scrolldemo.exe" >"$work/stdout" 2>"$work/stderr"
 ) &
 demo_pid=$!
 pids+=("$demo_pid")
@@ -243,4 +245,7 @@ status=0
 wait "$demo_pid" || status=$?
 xdotool keyup Escape
 [ "$status" = 0 ] || fail "a held Escape ended the demo with status $status"
+if grep -v -e "^CRITICAL: " "$work/stderr" | grep -q .; then
+    fail "the demo printed lines of its own: $(cat "$work/stderr")"
+fi
 echo "windows: every check passed"

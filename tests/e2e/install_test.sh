@@ -167,7 +167,7 @@ command-line)
 0|^scrolldemo \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$scrolldemo" --version
 1||$window_error|"\$scrolldemo"
 1||$window_error|"\$scrolldemo" -C "\$assets"
-1||$window_error|"\$scrolldemo" --directory="\$assets" --scale=3 --fullscreen
+2||^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$|"\$scrolldemo" --directory="\$assets" --scale=3 --fullscreen
 1||$window_error|"\$scrolldemo" --dir "\$assets"
 2||^scrolldemo: cannot change into directory "/nonexistent": No such file or directory$|"\$scrolldemo" -C /nonexistent
 2||^scrolldemo: cannot change into directory "[^"]*horse.bmp": Not a directory$|"\$scrolldemo" -C "\$assets/horse.bmp"
