@@ -38,6 +38,7 @@ share/doc/kurvolino/copyright
 share/games/kurvolino/Zu_lom.xm
 share/games/kurvolino/horse.bmp
 share/icons/hicolor/128x128/apps/kurvolino.png
+share/lintian/overrides/kurvolino
 share/man/man1/rlesample.1.gz
 share/man/man1/scrolldemo-frames.1.gz
 share/man/man6/scrolldemo.6.gz
@@ -239,13 +240,18 @@ package)
     deb=$(realpath "$1")
     [[ "$(basename "$deb")" =~ ^kurvolino_[0-9]+\.[0-9]+\.[0-9]+_[a-z0-9]+\.deb$ ]] ||
         fail "the package is named $(basename "$deb")"
-    lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+    lintian -I --pedantic --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
     ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian reports errors: $(cat "$work/lintian.txt")"
-    fields=$(dpkg-deb --field "$deb" Section Depends Description)
+    ! grep -E ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
+        fail "a program is built without Debian's hardening flags"
+    fields=$(dpkg-deb --field "$deb" Section Depends Recommends Description)
     grep -qx 'Section: games' <<<"$fields" || fail "not in section games: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
         grep -Eq '^Depends: .*libopenmpt0.*' <<<"$fields" ||
         fail "the dependencies were not worked out from the binaries: $fields"
+    # SDL draws the window's decorations on Wayland through libdecor's plugin.
+    grep -Eq '^Recommends: .*libdecor-0-plugin-1-cairo' <<<"$fields" ||
+        fail "the package does not recommend libdecor's plugin: $fields"
     # Every file of the package lies in the layout under /usr.
     diff <(expected_files | sed 's|^|usr/|') \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||
