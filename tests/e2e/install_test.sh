@@ -38,6 +38,9 @@ share/doc/kurvolino/copyright
 share/games/kurvolino/Zu_lom.xm
 share/games/kurvolino/horse.bmp
 share/icons/hicolor/128x128/apps/kurvolino.png
+share/icons/hicolor/256x256/apps/kurvolino.png
+share/icons/hicolor/48x48/apps/kurvolino.png
+share/icons/hicolor/64x64/apps/kurvolino.png
 share/lintian/overrides/kurvolino
 share/man/man1/rlesample.1.gz
 share/man/man1/scrolldemo-frames.1.gz
@@ -71,9 +74,16 @@ check_tree() {
         fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
     grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
         fail "the desktop entry's name or icon: $(cat "$entry")"
-    local size
-    size=$(identify -format '%wx%h' "$tree/share/icons/hicolor/128x128/apps/kurvolino.png")
-    [ "$size" = 128x128 ] || fail "the icon is $size"
+
+    local icons="$tree/share/icons/hicolor" size
+    for size in 48 64 128 256; do
+        [ "$(identify -format '%wx%h' "$icons/${size}x$size/apps/kurvolino.png")" = "${size}x$size" ] ||
+            fail "the ${size}x$size icon is $(identify -format '%wx%h' "$icons/${size}x$size/apps/kurvolino.png")"
+    done
+    # The largest is the 128-pixel one with every pixel doubled, no pixel blended.
+    convert "$icons/128x128/apps/kurvolino.png" -scale 200% "$work/doubled.png"
+    [ "$(compare -metric AE "$work/doubled.png" "$icons/256x256/apps/kurvolino.png" null: 2>&1)" = 0 ] ||
+        fail "the 256x256 icon is not the 128x128 one doubled"
 
     for page in man1/rlesample.1 man1/scrolldemo-frames.1 man6/scrolldemo.6; do
         zcat "$tree/share/man/$page.gz" | groff -ww -man -z 2>"$work/groff.txt" ||
