@@ -35,6 +35,9 @@ share/applications/kurvolino.desktop
 share/doc/kurvolino/README.md
 share/doc/kurvolino/changelog.gz
 share/doc/kurvolino/copyright
+share/doc/kurvolino/docs/backdrop.png
+share/doc/kurvolino/docs/preview.webp
+share/doc/kurvolino/docs/screenshot.png
 share/games/kurvolino/Zu_lom.xm
 share/games/kurvolino/horse.bmp
 share/icons/hicolor/128x128/apps/kurvolino.png
