@@ -2,12 +2,16 @@
 # Checks of Kurvolino as it is installed: `cmake --install` into a temporary DESTDIR, and the
 # Debian package unpacked with dpkg-deb (never installed).
 #
-#   install_test.sh layout|desktop|command-line|asset-lines CMAKE BUILD_DIR PREFIX
+#   install_test.sh layout|command-line|asset-lines CMAKE BUILD_DIR PREFIX
+#   install_test.sh desktop CMAKE SOURCE_DIR
 #   install_test.sh package DEB_FILE
 #
-# layout: the installed files, the desktop entry and the man pages as the tools check them.
-# desktop: the installed scrolldemo started as its desktop entry starts it, from an unrelated
-#   folder under Xvfb: the picture is on screen and the music reaches SDL's disk audio driver.
+# layout: the installed files, the desktop entry, the icons and the man pages as the tools
+#   check them.
+# desktop: a build of SOURCE_DIR for a prefix with a space in it, installed there and started
+#   by gio from its desktop entry in an unrelated folder under Xvfb: the command line is the
+#   entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
+#   window's class is the one the entry names.
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
 # asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
 # package: lintian, the package's fields and files, and the same layout under /usr.
@@ -31,7 +35,7 @@ expected_files() {
 bin/rlesample
 bin/scrolldemo-frames
 games/scrolldemo
-share/applications/kurvolino.desktop
+share/applications/org.example.kurvolino.desktop
 share/doc/kurvolino/README.md
 share/doc/kurvolino/changelog.gz
 share/doc/kurvolino/copyright
@@ -51,6 +55,8 @@ share/man/man6/scrolldemo.6.gz
 EOF
 }
 
+entry_name=share/applications/org.example.kurvolino.desktop
+
 # Installs the build into $work/root; sets `tree` to the installed prefix's folder.
 install_build() {
     local cmake=$1 build_dir=$2
@@ -69,11 +75,11 @@ check_tree() {
         [ -x "$tree/$program" ] || fail "$program is not executable"
     done
 
-    local entry="$tree/share/applications/kurvolino.desktop"
+    local entry="$tree/$entry_name"
     desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 ||
         fail "desktop-file-validate: $(cat "$work/validate.txt")"
     [ ! -s "$work/validate.txt" ] || fail "desktop-file-validate: $(cat "$work/validate.txt")"
-    grep -qx "Exec=$prefix/games/scrolldemo -C $prefix/share/games/kurvolino" "$entry" ||
+    grep -qx "Exec=\"$prefix/games/scrolldemo\" -C \"$prefix/share/games/kurvolino\"" "$entry" ||
         fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
     grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
         fail "the desktop entry's name or icon: $(cat "$entry")"
@@ -133,18 +139,30 @@ layout)
     check_tree "$prefix"
     ;;
 desktop)
-    install_build "$@"
+    cmake=$1 source_dir=$2
+    prefix="$work/my games"
+    { "$cmake" -S "$source_dir" -B "$work/build" -G Ninja -DKURVOLINO_TESTS=OFF \
+        -DKURVOLINO_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" &&
+        "$cmake" --build "$work/build" && "$cmake" --install "$work/build"; } >"$work/build.log" 2>&1 ||
+        fail "the build for \"$prefix\" did not install: $(tail -n 20 "$work/build.log")"
     start_display
-    # The entry's command with both of its paths inside the DESTDIR.
-    exec_line=$(sed -n 's/^Exec=//p' "$tree/share/applications/kurvolino.desktop")
-    read -r -a command <<<"${exec_line//$prefix\//$tree/}"
     mkdir "$work/elsewhere"
-    start_in "$work/elsewhere" "${command[@]}"
+    # gio reads the entry as a desktop does; the demo inherits its environment and output.
+    start_in "$work/elsewhere" gio launch "$prefix/$entry_name"
+    demo_pid=$(xdotool getwindowpid "$window")
+    pids+=("$demo_pid")
+    diff <(printf '%s\n' "$prefix/games/scrolldemo" -C "$prefix/share/games/kurvolino") \
+        <(tr '\0' '\n' <"/proc/$demo_pid/cmdline") ||
+        fail "gio started the demo with other arguments (< the entry's, > started)"
+    class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
+    grep -qx "StartupWMClass=$class" "$prefix/$entry_name" ||
+        fail "the window's class is \"$class\"; the entry has: $(grep StartupWMClass "$prefix/$entry_name")"
     sleep 1
     screenshot
-    check_picture_rows "$tree/share/games/kurvolino/horse.bmp"
+    check_picture_rows "$prefix/share/games/kurvolino/horse.bmp"
     wait_for 5 audio_has_sound || fail "the music wrote only silence"
     [ -z "$(demo_errors)" ] || fail "it printed: $(demo_errors)"
+    stop_demo
     ;;
 command-line)
     install_build "$@"
