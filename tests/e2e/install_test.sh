@@ -6,8 +6,8 @@
 #   install_test.sh desktop CMAKE SOURCE_DIR
 #   install_test.sh package DEB_FILE
 #
-# layout: the installed files, the desktop entry, the icons and the man pages as the tools
-#   check them.
+# layout: the installed files, the desktop entry, the AppStream file, the icons and the man
+#   pages as the tools check them.
 # desktop: a build of SOURCE_DIR for a prefix with a space in it, installed there and started
 #   by gio from its desktop entry in an unrelated folder under Xvfb: the command line is the
 #   entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
@@ -52,6 +52,7 @@ share/lintian/overrides/kurvolino
 share/man/man1/rlesample.1.gz
 share/man/man1/scrolldemo-frames.1.gz
 share/man/man6/scrolldemo.6.gz
+share/metainfo/org.example.kurvolino.metainfo.xml
 EOF
 }
 
@@ -83,6 +84,16 @@ check_tree() {
         fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
     grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
         fail "the desktop entry's name or icon: $(cat "$entry")"
+
+    local metainfo="$tree/share/metainfo/org.example.kurvolino.metainfo.xml"
+    # Valid, and without even a pedantic or informational remark.
+    appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.txt" 2>&1 &&
+        ! grep -Eq '^ *[EWIP]: ' "$work/appstream.txt" ||
+        fail "appstreamcli validate: $(cat "$work/appstream.txt")"
+    local version
+    version=$("$tree/bin/scrolldemo-frames" --version | sed -n 's/^scrolldemo-frames (Kurvolino) //p')
+    grep -q "<release version=\"$version\" " "$metainfo" ||
+        fail "the AppStream release is not version $version: $(grep '<release ' "$metainfo")"
 
     local icons="$tree/share/icons/hicolor" size
     for size in 48 64 128 256; do
@@ -290,6 +301,10 @@ package)
     dpkg-deb -x "$deb" "$work/root"
     tree="$work/root/usr"
     check_tree /usr
+    # The AppStream file together with the desktop entry and the icons it goes with.
+    appstreamcli validate-tree --no-net --pedantic "$work/root" >"$work/appstream.txt" 2>&1 &&
+        ! grep -Eq '^ *[EWIP]: ' "$work/appstream.txt" ||
+        fail "appstreamcli validate-tree: $(cat "$work/appstream.txt")"
     "$tree/bin/scrolldemo-frames" --version >"$work/version.txt"
     grep -q "^scrolldemo-frames (Kurvolino) $(dpkg-deb --field "$deb" Version)$" "$work/version.txt" ||
         fail "the program's version is not the package's: $(cat "$work/version.txt")"
