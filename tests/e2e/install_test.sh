@@ -14,7 +14,8 @@
 #   window's class is the one the entry names.
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
 # asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
-# package: lintian, the package's fields and files, and the same layout under /usr.
+# package: lintian -I --pedantic (no hardening tags), the package's fields and files, the same
+#   layout under /usr, and the AppStream file with the desktop entry it names.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -160,7 +161,7 @@ desktop)
     mkdir "$work/elsewhere"
     # gio reads the entry as a desktop does; the demo inherits its environment and output.
     start_in "$work/elsewhere" gio launch "$prefix/$entry_name"
-    demo_pid=$(xdotool getwindowpid "$window")
+    demo_pid=$(xdotool getwindowpid "$window") || fail "the demo's window names no process"
     pids+=("$demo_pid")
     diff <(printf '%s\n' "$prefix/games/scrolldemo" -C "$prefix/share/games/kurvolino") \
         <(tr '\0' '\n' <"/proc/$demo_pid/cmdline") ||
@@ -284,8 +285,8 @@ package)
         fail "the package is named $(basename "$deb")"
     lintian -I --pedantic --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
     ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian reports errors: $(cat "$work/lintian.txt")"
-    ! grep -E ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
-        fail "a program is built without Debian's hardening flags"
+    ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
+        fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
     fields=$(dpkg-deb --field "$deb" Section Depends Recommends Description)
     grep -qx 'Section: games' <<<"$fields" || fail "not in section games: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
