@@ -81,7 +81,7 @@ check_tree() {
     desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 ||
         fail "desktop-file-validate: $(cat "$work/validate.txt")"
     [ ! -s "$work/validate.txt" ] || fail "desktop-file-validate: $(cat "$work/validate.txt")"
-    grep -qx "Exec=\"$prefix/games/scrolldemo\" -C \"$prefix/share/games/kurvolino\"" "$entry" ||
+    grep -qx "Exec=\"$prefix/games/scrolldemo\" -C \"$prefix/share/games/kurvolino\" --scale=auto" "$entry" ||
         fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
     grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
         fail "the desktop entry's name or icon: $(cat "$entry")"
@@ -163,7 +163,7 @@ desktop)
     start_in "$work/elsewhere" gio launch "$prefix/$entry_name"
     demo_pid=$(xdotool getwindowpid "$window") || fail "the demo's window names no process"
     pids+=("$demo_pid")
-    diff <(printf '%s\n' "$prefix/games/scrolldemo" -C "$prefix/share/games/kurvolino") \
+    diff <(printf '%s\n' "$prefix/games/scrolldemo" -C "$prefix/share/games/kurvolino" --scale=auto) \
         <(tr '\0' '\n' <"/proc/$demo_pid/cmdline") ||
         fail "gio started the demo with other arguments (< the entry's, > started)"
     class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
