@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that the programs need, and only those that are missing.
 #
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
-#   install-dependencies.sh [test] that and what the tests, the package and the preview need
+#   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
+#   install-dependencies.sh [test] all three and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
 set -euo pipefail
 
@@ -11,6 +12,10 @@ run_packages=(
     g++ cmake ninja-build pkg-config
     # libraries the programs link
     libsdl2-dev libopenmpt-dev libpng-dev
+)
+web_packages=(
+    # the browser build (npm: below)
+    cmake ninja-build emscripten nodejs
 )
 test_packages=(
     # tests, benchmarks, fuzzing and the format check
@@ -25,8 +30,10 @@ test_packages=(
     webp
     # the video recording (tools/record-video.sh) and its test
     ffmpeg
-    # the browser build and its test in headless Chromium
-    emscripten chromium nodejs
+    # the desktop entry started as a desktop starts it (gio), the AppStream file's check
+    libglib2.0-bin appstream
+    # the browser build's test in headless Chromium
+    chromium
 )
 windows_packages=(
     # the cross compiler, and apt-get source for the libraries it builds (tools/build-windows.sh)
@@ -37,10 +44,11 @@ windows_packages=(
 
 case "${1:-}" in
 run) packages=("${run_packages[@]}") ;;
-""|test) packages=("${run_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+web) packages=("${web_packages[@]}") ;;
+""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
 windows) packages=("${windows_packages[@]}") ;;
 *)
-    echo "usage: install-dependencies.sh run|test|windows" >&2
+    echo "usage: install-dependencies.sh run|web|test|windows" >&2
     exit 2
     ;;
 esac
@@ -52,7 +60,7 @@ for package in "${packages[@]}"; do
     fi
 done
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
-if [ "${1:-test}" = test ] && ! command -v npm >/dev/null 2>&1; then
+if [ "${1:-test}" != run ] && ! command -v npm >/dev/null 2>&1; then
     missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
