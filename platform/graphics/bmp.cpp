@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/files/posix_call.h"
 #include "platform/files/regular_file.h"
 #include "platform/graphics/colour.h"
 
@@ -262,12 +263,11 @@ std::optional<Failure> draw_bmp(Screen& screen, ByteCursor& input) {
 }  // namespace
 
 std::optional<Failure> load_bmp(Screen& screen, const std::string& file_name) {
-    Failure not_opened;
-    const ReadFile file = open_regular_file(file_name, not_opened);
+    const Result<ReadFile> file = open_regular_file(file_name);
     if (!file) {
-        return not_opened;
+        return file.failure();
     }
-    const int descriptor = ::fileno(file.get());
+    const int descriptor = ::fileno(file->get());
     struct stat status {};
     if (::fstat(descriptor, &status) != 0) {
         return read_failure(errno);

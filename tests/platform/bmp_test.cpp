@@ -532,7 +532,7 @@ TEST(LoadBmp, ReportsFilesItCannotRead) {
 
     const std::optional<Failure> directory = load_bmp(*screen, testing::TempDir());
     EXPECT_TRUE(directory.has_value());
-    EXPECT_EQ(reason_of(directory), "cannot open: not a regular file");
+    EXPECT_EQ(reason_of(directory), "cannot open: Is a directory");
 
     // A FIFO with no writer would block the loader for ever.
     const std::string fifo = testing::TempDir() + "bmp_test_fifo.bmp";
