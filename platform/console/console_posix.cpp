@@ -26,11 +26,14 @@ constexpr int restoring_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 // The settings to restore, reachable from the signal handler.
 termios saved_terminal;
 
+// An empty view may hold no pointer at all, which fwrite must not be given.
+bool put(std::FILE* stream, std::string_view text) {
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
 // The text, then the line break, flushed; false when any of it could not be written.
 bool print(std::FILE* stream, std::string_view text, std::string_view line_break) {
-    const bool written = std::fwrite(text.data(), 1, text.size(), stream) == text.size() &&
-                         std::fwrite(line_break.data(), 1, line_break.size(), stream) ==
-                             line_break.size();
+    const bool written = put(stream, text) && put(stream, line_break);
     return std::fflush(stream) == 0 && written;
 }
 
@@ -41,7 +44,7 @@ Result<> print_to_standard_output(std::string_view text, std::string_view line_b
     return {};
 }
 
-bool read_byte(unsigned char& byte) {
+bool read_key_byte(unsigned char& byte) {
     return retry_interrupted([&] { return ::read(STDIN_FILENO, &byte, 1); }) == 1;
 }
 
@@ -122,11 +125,11 @@ void console_print_error(std::string_view text) {
 void console_wait_for_key() {
     unsigned char first_byte = 0;
     if (!::isatty(STDIN_FILENO)) {
-        read_byte(first_byte);
+        read_key_byte(first_byte);
         return;
     }
     const RawTerminal raw;
-    if (read_byte(first_byte)) {
+    if (read_key_byte(first_byte)) {
         discard_rest_of_key();
     }
 }
