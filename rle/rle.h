@@ -22,13 +22,13 @@ struct RleRecord {
 // ---- from file to file
 
 // Writes the RLE stream of the source to the destination, replacing what it held. An empty or
-// missing source (created empty) yields the single record 00 00. The refusals come before anything
-// is created or emptied: when both names lead to the same file, also through a link to a source
-// that does not exist yet, or when the source is refused (a directory, a FIFO, a file that cannot
-// be read), every file is left as it was. Once a write fails, nothing
-// more is read: the destination keeps the part of the stream written before the failure. A
-// source that shrinks while it is read is reported at the read that finds the shortfall, and
-// nothing more is read. Failures name the file at fault and the reason.
+// missing source (created empty) yields the single record 00 00. The refusals come before
+// anything is created or emptied: when both names lead to the same file, also through a link to
+// a source that does not exist yet, or when the source is refused (a directory, a FIFO, a file
+// that cannot be read), every file is left as it was. Once a write fails, nothing more is read:
+// the destination keeps the part of the stream written before the failure. A source that
+// shrinks while it is read is reported at the read that finds the shortfall, and nothing more
+// is read. Failures name the file at fault and the reason.
 Result<> rle_compress(const std::string& source_name, const std::string& destination_name);
 
 // Writes the bytes that the RLE stream in the source describes to the destination, replacing

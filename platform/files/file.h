@@ -9,7 +9,8 @@
 // The codec's files, one byte at a time at any 64-bit offset: a FileSource that is only read and
 // a FileDestination that is created empty and only written. Each keeps a window of its file in
 // memory, so that an access inside it is a compare and a load or a store, and no system call.
-// Each closes itself, without reporting, when destroyed; close() reports.
+// Each closes itself when destroyed (a destination writes out its window first) without
+// reporting; close() reports.
 
 // True when both names lead to the same file, also through another path or a link, and also
 // when that file does not exist yet (a dangling link to the other name).
@@ -48,7 +49,7 @@ public:
     bool at_end() const { return at_end_; }
 
     // Closes the file. Returns the first failure of a read: the system's, or the file's having
-    // shrunk below its size at open, which the read after the shortfall finds.
+    // shrunk below its size at open, found by the first read that needs bytes past the new end.
     Result<> close();
 
 private:
