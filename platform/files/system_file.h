@@ -6,9 +6,9 @@
 
 #include "platform/files/failure.h"
 
-// The system's side of the files room, used by file.cpp only: file_posix.cpp provides it, and a
-// port provides its own beside it. Each failure names the step and the system's reason, but no
-// subject: the caller knows the name.
+// The system's side of the files room, called by file.cpp only (file.h holds a SystemFile in its
+// types): file_posix.cpp provides it, and a port provides its own beside it. Each failure names
+// the step and the system's reason, but no subject: the caller knows the name.
 
 // A file open at the system: a descriptor, or the value of a handle.
 using SystemFile = std::intptr_t;
