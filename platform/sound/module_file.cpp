@@ -19,10 +19,12 @@ Failure read_failure() {
 }  // namespace
 
 std::vector<unsigned char> read_module_file(const char* file_name, Failure& failure) {
-    const ReadFile file = open_regular_file(file_name, failure);
-    if (!file) {
+    const Result<ReadFile> opened = open_regular_file(file_name);
+    if (!opened) {
+        failure = opened.failure();
         return {};
     }
+    const ReadFile& file = *opened;
     struct stat status {};
     if (::fstat(::fileno(file.get()), &status) != 0) {
         failure = read_failure();

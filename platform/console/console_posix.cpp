@@ -1,15 +1,19 @@
+// The console on POSIX systems: stdio for the lines, termios and poll for the key.
+
 #include "platform/console/console.h"
 
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 
-#include "platform/files/regular_file.h"
+#include "platform/files/posix_call.h"
 
 namespace {
 
@@ -22,13 +26,25 @@ constexpr int restoring_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 // The settings to restore, reachable from the signal handler.
 termios saved_terminal;
 
-void print_with_line_break(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputs("\r\n", stream);
-    std::fflush(stream);
+// An empty view may hold no pointer at all, which fwrite must not be given.
+bool put(std::FILE* stream, std::string_view text) {
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
 }
 
-bool read_byte(unsigned char& byte) {
+// The text, then the line break, flushed; false when any of it could not be written.
+bool print(std::FILE* stream, std::string_view text, std::string_view line_break) {
+    const bool written = put(stream, text) && put(stream, line_break);
+    return std::fflush(stream) == 0 && written;
+}
+
+Result<> print_to_standard_output(std::string_view text, std::string_view line_break) {
+    if (!print(stdout, text, line_break)) {
+        return Failure{"write", "standard output", std::strerror(errno)};
+    }
+    return {};
+}
+
+bool read_key_byte(unsigned char& byte) {
     return retry_interrupted([&] { return ::read(STDIN_FILENO, &byte, 1); }) == 1;
 }
 
@@ -94,22 +110,26 @@ private:
 
 }  // namespace
 
-void console_print_line(std::string_view text) {
-    print_with_line_break(stdout, text);
+Result<> console_print_line(std::string_view text) {
+    return print_to_standard_output(text, "\r\n");
+}
+
+Result<> console_print_text(std::string_view text) {
+    return print_to_standard_output(text, {});
 }
 
 void console_print_error(std::string_view text) {
-    print_with_line_break(stderr, text);
+    print(stderr, text, "\r\n");
 }
 
 void console_wait_for_key() {
     unsigned char first_byte = 0;
     if (!::isatty(STDIN_FILENO)) {
-        read_byte(first_byte);
+        read_key_byte(first_byte);
         return;
     }
     const RawTerminal raw;
-    if (read_byte(first_byte)) {
+    if (read_key_byte(first_byte)) {
         discard_rest_of_key();
     }
 }

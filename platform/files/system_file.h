@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "platform/files/failure.h"
+
+// The system's side of the files room, called by file.cpp only (file.h holds a SystemFile in its
+// types): file_posix.cpp provides it, and a port provides its own beside it. Each failure names
+// the step and the system's reason, but no subject: the caller knows the name.
+
+// A file open at the system: a descriptor, or the value of a handle.
+using SystemFile = std::intptr_t;
+inline constexpr SystemFile no_system_file = -1;
+
+enum class FileUse {
+    read,    // opened for reading; a name that leads to nothing is refused
+    create,  // created empty, or an existing file cut to length 0, for writing and reading back
+};
+
+// Opens the name only when it leads to a regular file, or, for `create`, to nothing yet: a FIFO
+// or a device could keep the program waiting, or feed it, for ever, and holds no bytes to read
+// back. The failure's step is "open" or "create".
+Result<SystemFile> system_open(const std::string& file_name, FileUse use);
+
+// The file's length in bytes.
+Result<std::uint64_t> system_size(SystemFile file);
+
+// Reads `count` bytes at the offset, or fewer where the file ends; returns how many.
+Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_t* bytes,
+                                   std::size_t count);
+
+// Writes all `count` bytes at the offset, extending the file (a gap reads as zeros).
+Result<> system_write_at(SystemFile file, std::uint64_t offset, const char8_t* bytes,
+                         std::size_t count);
+
+Result<> system_close(SystemFile file);
+
+// Creates the named file empty when the name leads to nothing yet, also through a link that
+// dangles; leaves anything that exists as it is.
+Result<> system_create_if_missing(const std::string& file_name);
