@@ -437,8 +437,9 @@ void prepare_files() {
             fs::remove(stream_file(kind));
             fs::remove(lz4_file(kind));
         }
-        if (!fs::exists(stream_file(kind))) {
-            rle_compress(plain_file(kind), stream_file(kind));
+        if (!fs::exists(stream_file(kind)) && !rle_compress(plain_file(kind), stream_file(kind))) {
+            std::fprintf(stderr, "rle_bench: cannot write %s\n", stream_file(kind).c_str());
+            std::exit(1);
         }
         if (!fs::exists(lz4_file(kind))) {
             run_program({"lz4", "-q", "-f", "-1", plain_file(kind), lz4_file(kind)},

@@ -82,6 +82,18 @@ std::string refusal_of(int id, char** argv, const std::vector<option>& options) 
     return "unknown option '" + option_name(argument) + "'";
 }
 
+// Prints the text of --help or --version; returns the status to end with: 0, or 1 with one
+// line on stderr when standard output cannot be written (a full disk, a closed descriptor), as
+// GNU programs do.
+int print_and_end(const ProgramInfo& program, const std::string& text) {
+    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+        const Failure failure{"write", "standard output", std::strerror(errno)};
+        std::fprintf(stderr, "%s: %s\n", program.name, failure_text(failure).c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 CommandLine read_command_line(int argc, char** argv, const ProgramInfo& program,
@@ -106,13 +118,12 @@ CommandLine read_command_line(int argc, char** argv, const ProgramInfo& program,
             return command_line;
         }
         if (id == help_option) {
-            std::fputs(program.help.c_str(), stdout);
-            command_line.exit_status = 0;
+            command_line.exit_status = print_and_end(program, program.help);
             return command_line;
         }
         if (id == version_option) {
-            std::printf("%s (Kurvolino) %s\n", program.name, kurvolino_version);
-            command_line.exit_status = 0;
+            command_line.exit_status = print_and_end(
+                program, std::string(program.name) + " (Kurvolino) " + kurvolino_version + "\n");
             return command_line;
         }
         if (id == directory_option) {

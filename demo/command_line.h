@@ -21,8 +21,9 @@ struct ProgramInfo {
 
 // What getopt_long found, once the shared options are dealt with.
 struct CommandLine {
-    // Set when the program is to end at once: 0 after --help or --version (printed), 2 after a
-    // refused command line or a -C DIR that cannot be entered (reported on stderr).
+    // Set when the program is to end at once: 0 after --help or --version (printed; 1 when
+    // standard output could not be written), 2 after a refused command line or a -C DIR that
+    // cannot be entered (reported on stderr).
     std::optional<int> exit_status;
     // The front end's own options in the order given: the `val` of its `option` entry and the
     // value, empty for an option without one.

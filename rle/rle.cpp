@@ -5,32 +5,19 @@
 
 #include "platform/files/file.h"
 
-// The file layer's handles as source and sink of the codec's loops.
-inline void read_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t& byte) {
-    file_read_byte(file, offset, byte);
-}
-
-inline bool at_end(const BinaryFile& file) {
-    return file_at_end(file);
-}
-
-inline bool write_byte(BinaryFile& file, std::uint64_t offset, std::uint8_t byte) {
-    return file_write_byte(file, offset, byte);
-}
-
 namespace {
 
 // Bytes in memory as a source.
 struct MemorySource {
     std::span<const std::uint8_t> bytes;
     std::uint64_t position = 0;
-};
 
-// A vector as a sink: it grows in steps, zero-filled, so a gap before an offset reads as zeros,
-// and is cut to `length` when the loop is done.
-struct MemorySink {
-    std::vector<std::uint8_t>& bytes;
-    std::uint64_t length = 0;  // the furthest offset written + 1
+    void read_at(std::uint64_t offset, std::uint8_t& byte) {
+        const bool inside = offset < bytes.size();
+        position = inside ? offset + 1 : offset;
+        byte = inside ? bytes[offset] : 0;
+    }
+    bool at_end() const { return position >= bytes.size(); }
 };
 
 [[gnu::noinline]] void grow_to_hold(std::vector<std::uint8_t>& bytes, std::uint64_t offset) {
@@ -38,84 +25,74 @@ struct MemorySink {
     bytes.resize(std::max({offset + 1, 2 * std::uint64_t{bytes.size()}, smallest_step}));
 }
 
-inline void read_byte(MemorySource& source, std::uint64_t offset, std::uint8_t& byte) {
-    const bool inside = offset < source.bytes.size();
-    byte = inside ? source.bytes[offset] : 0;
-    source.position = inside ? offset + 1 : offset;
-}
+// A vector as a sink: it grows in steps, zero-filled, so a gap before an offset reads as zeros,
+// and is cut to `length` when the loop is done.
+struct MemorySink {
+    std::vector<std::uint8_t>& bytes;
+    std::uint64_t length = 0;  // the furthest offset written + 1
 
-inline bool at_end(const MemorySource& source) {
-    return source.position >= source.bytes.size();
-}
-
-inline bool write_byte(MemorySink& sink, std::uint64_t offset, std::uint8_t byte) {
-    if (offset >= sink.bytes.size()) {
-        grow_to_hold(sink.bytes, offset);
+    bool write_at(std::uint64_t offset, std::uint8_t byte) {
+        if (offset >= bytes.size()) {
+            grow_to_hold(bytes, offset);
+        }
+        bytes[offset] = byte;
+        length = std::max(length, offset + 1);
+        return true;
     }
-    sink.bytes[offset] = byte;
-    sink.length = std::max(sink.length, offset + 1);
-    return true;
-}
+};
 
-RleResult failure(RleStatus status, Failure failure) {
-    return {status, std::move(failure)};
-}
-
-// Empties the destination for its new content, unless it is the source under another name,
-// whose content that would lose. ok() when the destination is ready.
-RleResult empty_destination(const std::string& source_name, const std::string& destination_name) {
+// Opens the source of a codec call, after the refusals that must come before anything is
+// created: the destination is the source under another name, whose content emptying it would
+// lose. A missing source is created empty and reads as empty.
+Result<FileSource> open_source(const std::string& source_name,
+                               const std::string& destination_name) {
     if (file_same_as(source_name, destination_name)) {
-        return failure(RleStatus::same_file,
-                       {{},
-                        destination_name,
-                        "is the same file as " + source_name + "; it was left untouched"});
+        return Failure{
+            {}, destination_name, "is the same file as " + source_name + "; it was left untouched"};
     }
-    const FileStatus created = file_create_empty(destination_name);
-    if (!created.ok()) {
-        return failure(RleStatus::file_failed, file_failure(created, destination_name));
+    if (Result<> created = file_create_if_missing(source_name); !created) {
+        return created.failure();
     }
-    return {};
+    return FileSource::open(source_name);
 }
 
-// Closes both files, the destination first, and turns the first failure into the result.
-RleResult close_files(BinaryFile& source, const std::string& source_name, BinaryFile& destination,
-                      const std::string& destination_name) {
-    const FileStatus destination_status = file_close(destination);
-    const FileStatus source_status = file_close(source);
-    if (!source_status.ok()) {
-        return failure(RleStatus::file_failed, file_failure(source_status, source_name));
-    }
-    if (!destination_status.ok()) {
-        return failure(RleStatus::file_failed, file_failure(destination_status, destination_name));
-    }
-    return {};
+// Closes both files, the destination first; the source's failure comes first in the result.
+Result<> close_files(FileSource& source, FileDestination& destination) {
+    const Result<> destination_closed = destination.close();
+    const Result<> source_closed = source.close();
+    return source_closed ? destination_closed : source_closed;
 }
 
 }  // namespace
 
-RleResult rle_compress(const std::string& source_name, const std::string& destination_name) {
-    if (RleResult ready = empty_destination(source_name, destination_name); !ready.ok()) {
-        return ready;
+Result<> rle_compress(const std::string& source_name, const std::string& destination_name) {
+    Result<FileSource> source = open_source(source_name, destination_name);
+    if (!source) {
+        return source.failure();
     }
-    BinaryFile source(source_name);
-    BinaryFile stream(destination_name);
-    rle_encode(source, stream);
-    return close_files(source, source_name, stream, destination_name);
+    Result<FileDestination> stream = FileDestination::create(destination_name);
+    if (!stream) {
+        return stream.failure();
+    }
+    rle_encode(*source, *stream);
+    return close_files(*source, *stream);
 }
 
-RleResult rle_decompress(const std::string& source_name, const std::string& destination_name) {
-    if (RleResult ready = empty_destination(source_name, destination_name); !ready.ok()) {
-        return ready;
+Result<> rle_decompress(const std::string& source_name, const std::string& destination_name) {
+    Result<FileSource> stream = open_source(source_name, destination_name);
+    if (!stream) {
+        return stream.failure();
     }
-    BinaryFile stream(source_name);
-    BinaryFile destination(destination_name);
-    const bool complete = rle_decode(stream, destination);
-    RleResult result = close_files(stream, source_name, destination, destination_name);
-    if (result.ok() && !complete) {
-        return failure(RleStatus::truncated_stream,
-                       {{}, source_name, "is truncated: its last record has no value byte"});
+    Result<FileDestination> destination = FileDestination::create(destination_name);
+    if (!destination) {
+        return destination.failure();
     }
-    return result;
+    const RleDecodeEnd end = rle_decode(*stream, *destination);
+    Result<> closed = close_files(*stream, *destination);
+    if (closed && end == RleDecodeEnd::lone_count) {
+        return Failure{{}, source_name, "is truncated: its last record has no value byte"};
+    }
+    return closed;
 }
 
 void rle_compress_bytes(std::span<const std::uint8_t> plain, std::vector<std::uint8_t>& stream) {
@@ -130,7 +107,7 @@ bool rle_decompress_bytes(std::span<const std::uint8_t> stream, std::vector<std:
     plain.clear();
     MemorySource source{stream};
     MemorySink sink{plain};
-    const bool complete = rle_decode(source, sink);
+    const RleDecodeEnd end = rle_decode(source, sink);
     plain.resize(sink.length);
-    return complete;
+    return end == RleDecodeEnd::stream_end;
 }

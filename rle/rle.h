@@ -19,30 +19,23 @@ struct RleRecord {
     std::uint8_t value = 0;
 };
 
-enum class RleStatus { ok, file_failed, same_file, truncated_stream };
-
-// What a codec call did: ok, or the failure, its subject the file at fault.
-struct RleResult {
-    RleStatus status = RleStatus::ok;
-    Failure failure;  // e.g. {"write", "out.rle", "Permission denied"}; empty when ok
-
-    bool ok() const { return status == RleStatus::ok; }
-};
-
 // ---- from file to file
 
 // Writes the RLE stream of the source to the destination, replacing what it held. An empty or
-// missing source (created empty) yields the single record 00 00. When both names lead to the
-// same file, also through a link to a source that does not exist yet, nothing is created or
-// touched and the result says so. Once a write fails, nothing more is read: the destination
-// keeps the part of the stream written before the failure, the result names it and the reason.
-RleResult rle_compress(const std::string& source_name, const std::string& destination_name);
+// missing source (created empty) yields the single record 00 00. The refusals come before
+// anything is created or emptied: when both names lead to the same file, also through a link to
+// a source that does not exist yet, or when the source is refused (a directory, a FIFO, a file
+// that cannot be read), every file is left as it was. Once a write fails, nothing more is read:
+// the destination keeps the part of the stream written before the failure. A source that
+// shrinks while it is read is reported at the read that finds the shortfall, and nothing more
+// is read. Failures name the file at fault and the reason.
+Result<> rle_compress(const std::string& source_name, const std::string& destination_name);
 
 // Writes the bytes that the RLE stream in the source describes to the destination, replacing
 // what it held; a missing source is created empty. A stream of odd length has every complete
-// record decoded, no byte made up for its lone count, and is reported as truncated. Same file
-// and a failed write: as for rle_compress.
-RleResult rle_decompress(const std::string& source_name, const std::string& destination_name);
+// record decoded, no byte made up for its lone count, and is reported as truncated. Refusals and
+// failures: as for rle_compress.
+Result<> rle_decompress(const std::string& source_name, const std::string& destination_name);
 
 // ---- in memory
 
@@ -55,12 +48,12 @@ bool rle_decompress_bytes(std::span<const std::uint8_t> stream, std::vector<std:
 
 // ---- the loops, over any byte source and sink
 //
-// A source offers the file layer's reads: read_byte(source, offset, byte) sets the byte at the
-// offset (0 at or past the end) and moves the position just behind it, or to the offset at or
-// past the end; at_end(source) is true when the position is at or past the end.
-// A sink offers its writes: write_byte(sink, offset, byte) writes the byte at the offset and
-// returns false once no write can succeed any more, and the loops then stop reading.
-// Files are one instance, memory another (both in rle.cpp). Keep each fast path inline and
+// A source offers the reads of a FileSource: source.read_at(offset, byte) sets the byte to the
+// one at the offset (0 at or past the end) and moves the position just behind it, or to the
+// offset at or past the end; source.at_end() is true when the position is at or past the end.
+// A sink offers the writes of a FileDestination: sink.write_at(offset, byte) writes the byte at
+// the offset and returns false once no write can succeed any more; the loops then stop reading.
+// Files are one instance, memory another (rle.cpp). Keep each fast path inline and
 // free of stores to memory that outlives the call: a store per byte that the next byte's test
 // must load again costs as much as the rest of the byte's work.
 
@@ -69,7 +62,7 @@ bool rle_decompress_bytes(std::span<const std::uint8_t> stream, std::vector<std:
 template <typename Sink>
 [[gnu::always_inline]] inline bool rle_write_record(Sink& sink, std::uint64_t offset,
                                                     RleRecord record) {
-    return write_byte(sink, offset, record.count) && write_byte(sink, offset + 1, record.value);
+    return sink.write_at(offset, record.count) && sink.write_at(offset + 1, record.value);
 }
 
 // Writes one record per run, a run longer than the count field split into records of 255 and
@@ -77,18 +70,18 @@ template <typename Sink>
 template <typename Source, typename Sink>
 void rle_encode(Source& source, Sink& stream) {
     constexpr unsigned longest_count = 255;
-    if (at_end(source)) {
+    if (source.at_end()) {
         rle_write_record(stream, 0, RleRecord{});
         return;
     }
     std::uint8_t value = 0;
-    read_byte(source, 0, value);
+    source.read_at(0, value);
     unsigned run_length = 1;
     std::uint64_t read_offset = 1;
     std::uint64_t write_offset = 0;
-    while (!at_end(source)) {
+    while (!source.at_end()) {
         std::uint8_t byte = 0;
-        read_byte(source, read_offset, byte);
+        source.read_at(read_offset, byte);
         ++read_offset;
         if (byte != value || run_length == longest_count) {
             if (!rle_write_record(stream, write_offset,
@@ -104,26 +97,29 @@ void rle_encode(Source& source, Sink& stream) {
     rle_write_record(stream, write_offset, {static_cast<std::uint8_t>(run_length), value});
 }
 
-// Writes each record's value `count` times. Returns false when the stream ends in a count byte
-// without its value byte; that lone count adds nothing. Stops after a failed write.
+// How a decode ended: at the stream's end; at a lone count byte that ends the stream, without its
+// value byte, which adds nothing; or at a write that failed, which the sink then knows of.
+enum class RleDecodeEnd { stream_end, lone_count, write_failed };
+
+// Writes each record's value `count` times, stopping after a failed write.
 template <typename Source, typename Sink>
-bool rle_decode(Source& stream, Sink& destination) {
+RleDecodeEnd rle_decode(Source& stream, Sink& destination) {
     std::uint64_t read_offset = 0;
     std::uint64_t write_offset = 0;
-    while (!at_end(stream)) {
+    while (!stream.at_end()) {
         RleRecord record;
-        read_byte(stream, read_offset, record.count);
-        if (at_end(stream)) {
-            return false;
+        stream.read_at(read_offset, record.count);
+        if (stream.at_end()) {
+            return RleDecodeEnd::lone_count;
         }
-        read_byte(stream, read_offset + 1, record.value);
+        stream.read_at(read_offset + 1, record.value);
         read_offset += 2;
         for (unsigned copy = 0; copy < record.count; ++copy) {
-            if (!write_byte(destination, write_offset, record.value)) {
-                return true;
+            if (!destination.write_at(write_offset, record.value)) {
+                return RleDecodeEnd::write_failed;
             }
             ++write_offset;
         }
     }
-    return true;
+    return RleDecodeEnd::stream_end;
 }

@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/files/regular_file.h"
+#include "platform/files/posix_call.h"
 
 namespace {
 
@@ -28,10 +28,12 @@ struct Temporaries {
 Temporaries temporaries;
 std::atomic<unsigned> temporaries_made{0};
 
-// Made and noted at once under the lock, so that a signal finds every temporary there is.
-int make_temporary(const std::string& name, int& refusal) {
+// Made and noted at once under the lock, so that a signal finds every temporary there is. Made
+// exclusively, so it is a new regular file of this run and nothing that was there before.
+int make_temporary(const std::string& name) {
     const std::lock_guard held(temporaries.lock);
-    const int descriptor = open_regular(name, O_WRONLY | O_CREAT | O_EXCL, refusal);
+    const int descriptor = retry_interrupted(
+        [&] { return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (descriptor >= 0) {
         temporaries.names.insert(name);
     }
@@ -82,12 +84,9 @@ FileInProgress::FileInProgress(std::string file_name) : file_name_(std::move(fil
         return;
     }
     temporary_name_ = temporary_name_for(file_name_);
-    int refusal = 0;
-    descriptor_ = make_temporary(temporary_name_, refusal);
+    descriptor_ = make_temporary(temporary_name_);
     if (descriptor_ < 0) {
-        failure_ = refusal == not_a_regular_file
-                       ? Failure{"write", file_name_, "not a regular file"}
-                       : failure_of(refusal);
+        failure_ = failure_of(errno);
         temporary_name_.clear();
     }
 }

@@ -14,8 +14,8 @@
 // A file being written. Dropping it before finish() removes the temporary.
 class FileInProgress {
 public:
-    // Refuses a name that leads to anything but a regular file or nothing, and then opens the
-    // temporary through the project's opener of regular files.
+    // Refuses a name that leads to anything but a regular file or nothing, and then makes the
+    // temporary beside it, exclusively: a new regular file of this run.
     explicit FileInProgress(std::string file_name);
     ~FileInProgress();
     FileInProgress(const FileInProgress&) = delete;

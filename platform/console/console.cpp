@@ -1,24 +1,44 @@
+// The console's lines, the same on every system: the text and CR LF through stdio, flushed.
+
 #include "platform/console/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
-void print_with_line_break(std::FILE* stream, std::string_view text) {
-    std::fwrite(text.data(), 1, text.size(), stream);
-    std::fputs("\r\n", stream);
-    std::fflush(stream);
+// An empty view may hold no pointer at all, which fwrite must not be given.
+bool put(std::FILE* stream, std::string_view text) {
+    return text.empty() || std::fwrite(text.data(), 1, text.size(), stream) == text.size();
+}
+
+// The text, then the line break, flushed; false when any of it could not be written.
+bool print(std::FILE* stream, std::string_view text, std::string_view line_break) {
+    const bool written = put(stream, text) && put(stream, line_break);
+    return std::fflush(stream) == 0 && written;
+}
+
+Result<> print_to_standard_output(std::string_view text, std::string_view line_break) {
+    if (!print(stdout, text, line_break)) {
+        return Failure{"write", "standard output", std::strerror(errno)};
+    }
+    return {};
 }
 
 }  // namespace
 
-void console_print_line(std::string_view text) {
-    print_with_line_break(stdout, text);
+Result<> console_print_line(std::string_view text) {
+    return print_to_standard_output(text, "\r\n");
+}
+
+Result<> console_print_text(std::string_view text) {
+    return print_to_standard_output(text, {});
 }
 
 void console_print_error(std::string_view text) {
-    print_with_line_break(stderr, text);
+    print(stderr, text, "\r\n");
 }
 
 void console_end_program(int status) {

@@ -2,13 +2,21 @@
 
 #include <string_view>
 
+#include "platform/files/failure.h"
+
 // The text console of a console program: lines out, one key in, and the end of the program.
+// console.cpp writes the lines on every system; the key wait is console_posix.cpp's or
+// console_windows.cpp's, one for each system.
 
 // Writes the text and CR LF to standard output, flushed at once, so that the line is on the
-// console before whatever it announces starts.
-void console_print_line(std::string_view text);
+// console before whatever it announces starts. Fails when standard output cannot be written
+// (a full disk, a closed descriptor): "cannot write standard output: No space left on device".
+Result<> console_print_line(std::string_view text);
 
-// The same on standard error, for the one line that reports a failure.
+// Writes the text as it is to standard output, flushed at once; fails as console_print_line.
+Result<> console_print_text(std::string_view text);
+
+// Writes the text and CR LF to standard error, for the one line that reports a failure.
 void console_print_error(std::string_view text);
 
 // Returns once a key is pressed, with no time limit, and consumes the whole key, escape

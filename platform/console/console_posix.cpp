@@ -9,7 +9,7 @@
 #include <csignal>
 #include <iterator>
 
-#include "platform/files/regular_file.h"
+#include "platform/files/posix_call.h"
 
 namespace {
 
@@ -22,7 +22,7 @@ constexpr int restoring_signals[] = {SIGHUP, SIGINT, SIGQUIT, SIGTERM};
 // The settings to restore, reachable from the signal handler.
 termios saved_terminal;
 
-bool read_byte(unsigned char& byte) {
+bool read_key_byte(unsigned char& byte) {
     return retry_interrupted([&] { return ::read(STDIN_FILENO, &byte, 1); }) == 1;
 }
 
@@ -91,11 +91,11 @@ private:
 void console_wait_for_key() {
     unsigned char first_byte = 0;
     if (!::isatty(STDIN_FILENO)) {
-        read_byte(first_byte);
+        read_key_byte(first_byte);
         return;
     }
     const RawTerminal raw;
-    if (read_byte(first_byte)) {
+    if (read_key_byte(first_byte)) {
         discard_rest_of_key();
     }
 }

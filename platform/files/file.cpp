@@ -1,28 +1,16 @@
 #include "platform/files/file.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
+#include <utility>
 
 namespace {
 
-const char* step_verb(FileStep step) {
-    switch (step) {
-        case FileStep::create:
-            return "create";
-        case FileStep::open:
-            return "open";
-        case FileStep::read:
-            return "read";
-        case FileStep::write:
-            return "write";
-        case FileStep::close:
-            return "close";
-    }
-    return "use";
+Failure about(Failure failure, const std::string& file_name) {
+    failure.subject = file_name;
+    return failure;
 }
 
 // The absolute path that the name leads to, its links followed also where their target does
@@ -46,209 +34,211 @@ std::filesystem::path where_name_leads(const std::string& file_name) {
 
 }  // namespace
 
-Failure file_failure(const FileStatus& status, const std::string& file_name) {
-    const std::string reason = status.error_number == FileStatus::not_a_regular_file
-                                   ? "not a regular file"
-                                   : std::strerror(status.error_number);
-    return {step_verb(status.step), file_name, reason};
-}
-
-FileStatus file_create_empty(const std::string& file_name) {
-    int refusal = 0;
-    const int descriptor = open_regular(file_name, O_WRONLY | O_CREAT | O_TRUNC, refusal);
-    if (descriptor < 0) {
-        return {FileStep::create, refusal};
-    }
-    if (close_descriptor(descriptor) != 0) {
-        return {FileStep::create, errno};
-    }
-    return {};
-}
-
 bool file_same_as(const std::string& first_name, const std::string& second_name) {
-    const std::optional<FileIdentity> first = file_identity(first_name);
-    const std::optional<FileIdentity> second = file_identity(second_name);
-    if (first && second) {
-        return *first == *second;
+    std::error_code error;
+    const bool same = std::filesystem::equivalent(first_name, second_name, error);
+    if (!error) {
+        return same;
     }
     // Creating a missing file through a dangling link creates the file it points to, so a name
     // that leads where the other does is the same file before either exists.
     return where_name_leads(first_name) == where_name_leads(second_name);
 }
 
-BinaryFile::BinaryFile(const std::string& file_name) {
-    int refusal = 0;
-    descriptor_ = open_regular(file_name, O_RDWR | O_CREAT, refusal);
-    if (descriptor_ < 0) {
-        int read_only_refusal = 0;
-        descriptor_ = open_regular(file_name, O_RDONLY, read_only_refusal);
-        if (descriptor_ < 0) {
-            fail(FileStep::open, refusal);
-            return;
-        }
-        write_refusal_ = refusal;
+Result<> file_create_if_missing(const std::string& file_name) {
+    Result<> created = system_create_if_missing(file_name);
+    if (!created) {
+        return about(created.failure(), file_name);
     }
-    const long long size = open_file_size(descriptor_);
-    if (size < 0) {
-        fail(FileStep::open, errno);
-        return;
-    }
-    size_at_open_ = static_cast<std::uint64_t>(size);
-    file_size_ = size_at_open_;
-    at_end_ = size_at_open_ == 0;
-    move_window(0);
+    return {};
 }
 
-BinaryFile::~BinaryFile() {
-    file_close(*this);
+// ---- FileSource
+
+Result<FileSource> FileSource::open(const std::string& file_name) {
+    Result<SystemFile> file = system_open(file_name, FileUse::read);
+    if (!file) {
+        return about(file.failure(), file_name);
+    }
+    Result<std::uint64_t> size = system_size(*file);
+    if (!size) {
+        (void)system_close(*file);
+        return about(size.failure(), file_name);
+    }
+    return FileSource(file_name, *file, *size);
 }
 
-std::uint8_t BinaryFile::read_outside_window(std::uint64_t offset, std::uint8_t old_byte) {
-    if (descriptor_ < 0) {
-        return old_byte;
-    }
-    settle_window_length();
-    if (offset - window_base_ >= window_length_ && !move_window(offset)) {
-        return old_byte;
-    }
-    const std::uint64_t index = offset - window_base_;
-    const bool past_end = index >= window_length_;
-    const std::uint64_t position = past_end ? offset : offset + 1;
-    at_end_ = position >= size_at_open_;
-    set_limits();
-    return past_end ? 0 : static_cast<std::uint8_t>(window_[index]);
+FileSource::FileSource(std::string file_name, SystemFile file, std::uint64_t size)
+    : file_name_(std::move(file_name)), file_(file), size_(size), at_end_(size == 0) {}
+
+FileSource::FileSource(FileSource&& other) noexcept
+    : file_name_(std::move(other.file_name_)),
+      file_(std::exchange(other.file_, no_system_file)),
+      status_(std::move(other.status_)),
+      size_(other.size_),
+      at_end_(other.at_end_),
+      window_base_(other.window_base_),
+      window_length_(other.window_length_),
+      read_limit_(other.read_limit_) {
+    std::copy_n(other.window_, window_length_, window_);
 }
 
-bool BinaryFile::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
-    if (descriptor_ < 0) {
+FileSource::~FileSource() {
+    if (file_ != no_system_file) {
+        (void)system_close(file_);
+    }
+}
+
+std::uint8_t FileSource::read_outside_window(std::uint64_t offset) {
+    if (offset >= size_ || !status_ || file_ == no_system_file) {
+        at_end_ = true;
+        read_limit_ = 0;
+        return 0;
+    }
+    if (offset - window_base_ >= window_length_ && !fill_window(offset)) {
+        return 0;
+    }
+    at_end_ = offset + 1 >= size_;
+    // Before the last byte the fast path's offsets leave the answer false, as it is now.
+    read_limit_ = at_end_ ? 0 : std::min(window_length_, size_ - 1 - window_base_);
+    return static_cast<std::uint8_t>(window_[offset - window_base_]);
+}
+
+bool FileSource::fill_window(std::uint64_t offset) {
+    window_base_ = offset;
+    window_length_ = 0;
+    const std::uint64_t wanted = std::min(window_capacity, size_ - offset);
+    Result<std::size_t> count = system_read_at(file_, offset, window_, wanted);
+    if (!count) {
+        fail(about(count.failure(), file_name_));
         return false;
     }
-    if (write_refusal_ != 0) {
-        record(FileStep::write, write_refusal_);  // reading goes on
+    if (*count < wanted) {
+        fail({"read", file_name_, "the file shrank while it was read"});
         return false;
     }
-    if (offset - window_base_ >= window_capacity && !move_window(offset)) {
-        return false;
-    }
-    const std::uint64_t index = offset - window_base_;
-    window_[index] = static_cast<char8_t>(byte);
-    window_length_ = std::max(window_length_, index + 1);
-    window_dirty_ = true;
-    at_end_ = offset + 1 >= size_at_open_;
-    set_limits();
+    window_length_ = *count;
     return true;
 }
 
-// The fast paths may serve an offset when the end-of-file test gives the same answer for the
-// position behind it as for the stored position: before the last byte of the file while the
-// position is before the end, and from the last byte on while it is at or past the end. Only
-// the second can start inside the window, and then it covers all of it or none of it.
-void BinaryFile::set_limits() {
-    std::uint64_t limit = 0;
-    if (!at_end_) {
-        const std::uint64_t last_byte = size_at_open_ - 1;
-        limit = window_base_ < last_byte ? std::min(window_capacity, last_byte - window_base_) : 0;
-    } else if (size_at_open_ == 0 || window_base_ >= size_at_open_ - 1) {
-        limit = window_capacity;
+void FileSource::fail(Failure failure) {
+    if (status_) {
+        status_ = std::move(failure);
     }
-    read_limit_ = std::min(limit, window_length_);
-    write_limit_ = window_dirty_ ? limit : 0;
+    at_end_ = true;
+    read_limit_ = 0;
 }
 
-// Makes window_length_ count the bytes that fast writes added past it.
-void BinaryFile::settle_window_length() {
-    if (!window_dirty_) {
-        return;
+Result<> FileSource::close() {
+    if (file_ != no_system_file) {
+        (void)system_close(std::exchange(file_, no_system_file));
     }
-    const std::uint64_t reach = std::max(window_length_, zero_reach_);
+    at_end_ = true;
+    read_limit_ = 0;
+    return status_;
+}
+
+// ---- FileDestination
+
+Result<FileDestination> FileDestination::create(const std::string& file_name) {
+    Result<SystemFile> file = system_open(file_name, FileUse::create);
+    if (!file) {
+        return about(file.failure(), file_name);
+    }
+    return FileDestination(file_name, *file);
+}
+
+FileDestination::FileDestination(std::string file_name, SystemFile file)
+    : file_name_(std::move(file_name)), file_(file) {
+    std::fill_n(window_, window_capacity, char8_t{0});
+}
+
+FileDestination::FileDestination(FileDestination&& other) noexcept
+    : file_name_(std::move(other.file_name_)),
+      file_(std::exchange(other.file_, no_system_file)),
+      status_(std::move(other.status_)),
+      file_length_(other.file_length_),
+      window_base_(other.window_base_),
+      loaded_length_(other.loaded_length_),
+      zero_reach_(other.zero_reach_),
+      write_limit_(other.write_limit_) {
+    std::copy_n(other.window_, window_capacity, window_);
+}
+
+FileDestination::~FileDestination() {
+    (void)close();
+}
+
+bool FileDestination::write_outside_window(std::uint64_t offset, std::uint8_t byte) {
+    if (write_limit_ == 0 || !move_window(offset)) {
+        return false;
+    }
+    return write_at(offset, byte);
+}
+
+// How far the window reaches: past what was loaded and the furthest zero written, the last
+// byte that is not zero.
+std::uint64_t FileDestination::window_length() const {
+    const std::uint64_t reach = std::max(loaded_length_, zero_reach_);
     std::uint64_t end = window_capacity;
     while (end > reach && window_[end - 1] == 0) {
         --end;
     }
-    window_length_ = std::max(reach, end);
+    return std::max(reach, end);
 }
 
-// Writes out the old window, then loads the file's bytes from the offset on, so that writing
-// the window back later leaves the bytes it did not change as they were. Past the file's end
-// there is nothing to load, so a file that is being written is never read.
-bool BinaryFile::move_window(std::uint64_t offset) {
+bool FileDestination::flush_window() {
+    const std::uint64_t length = window_length();
+    Result<> written = system_write_at(file_, window_base_, window_, length);
+    if (!written) {
+        fail(about(written.failure(), file_name_));
+        return false;
+    }
+    file_length_ = std::max(file_length_, window_base_ + length);
+    return true;
+}
+
+// Writes out the old window, then reads back the file's bytes from the offset on, so that
+// writing the window out later leaves the bytes it did not change as they were. Past the file's
+// written length there is nothing to read, so a file written front to back is never read.
+bool FileDestination::move_window(std::uint64_t offset) {
     if (!flush_window()) {
         return false;
     }
     window_base_ = offset;
-    window_length_ = 0;
     zero_reach_ = 0;
-    const std::uint64_t wanted =
-        offset < file_size_ ? std::min(window_capacity, file_size_ - offset) : 0;
-    while (window_length_ < wanted) {
-        const long long count = read_at(descriptor_, window_ + window_length_,
-                                        wanted - window_length_, offset + window_length_);
-        if (count < 0) {
-            fail(FileStep::read, errno);
+    loaded_length_ = 0;
+    if (offset < file_length_) {
+        const std::uint64_t wanted = std::min(window_capacity, file_length_ - offset);
+        Result<std::size_t> count = system_read_at(file_, offset, window_, wanted);
+        if (!count) {
+            fail(about(count.failure(), file_name_));
             return false;
         }
-        if (count == 0) {
-            break;
-        }
-        window_length_ += static_cast<std::uint64_t>(count);
+        loaded_length_ = *count;
     }
-    std::fill(window_ + window_length_, window_ + window_capacity, char8_t{0});
-    set_limits();
+    std::fill(window_ + loaded_length_, window_ + window_capacity, char8_t{0});
     return true;
 }
 
-bool BinaryFile::flush_window() {
-    settle_window_length();
-    std::uint64_t written = 0;
-    while (window_dirty_ && written < window_length_) {
-        const long long count = write_at(descriptor_, window_ + written, window_length_ - written,
-                                         window_base_ + written);
-        if (count < 0) {
-            fail(FileStep::write, errno);
-            return false;
-        }
-        written += static_cast<std::uint64_t>(count);
+void FileDestination::fail(Failure failure) {
+    if (status_) {
+        status_ = std::move(failure);
     }
-    if (window_dirty_) {
-        file_size_ = std::max(file_size_, window_base_ + window_length_);
-    }
-    window_dirty_ = false;
     write_limit_ = 0;
-    return true;
 }
 
-void BinaryFile::record(FileStep step, int error_number) {
-    if (status_.ok()) {
-        status_ = {step, error_number};
+Result<> FileDestination::close() {
+    if (file_ == no_system_file) {
+        return status_;
     }
-}
-
-void BinaryFile::fail(FileStep step, int error_number) {
-    record(step, error_number);
-    if (descriptor_ >= 0) {
-        close_descriptor(descriptor_);
+    if (status_) {
+        flush_window();
     }
-    release();
-}
-
-void BinaryFile::release() {
-    descriptor_ = -1;
-    window_dirty_ = false;
-    window_length_ = 0;
-    read_limit_ = 0;
+    Result<> closed = system_close(std::exchange(file_, no_system_file));
+    if (!closed) {
+        fail(about(closed.failure(), file_name_));
+    }
     write_limit_ = 0;
-    size_at_open_ = 0;
-    at_end_ = true;
-}
-
-FileStatus file_close(BinaryFile& file) {
-    if (file.descriptor_ < 0 || !file.flush_window()) {
-        return file.status_;
-    }
-    const int descriptor = file.descriptor_;
-    file.release();
-    if (close_descriptor(descriptor) != 0) {
-        file.fail(FileStep::close, errno);
-    }
-    return file.status_;
+    return status_;
 }

@@ -1,67 +1,150 @@
-// The system's side of the file layer on POSIX systems.
+// The files room's system calls on POSIX systems: opening only regular files, positioned reads
+// and writes, and the opener of whole files for the other rooms.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
+
+#include "platform/files/posix_call.h"
+#include "platform/files/regular_file.h"
 #include "platform/files/system_file.h"
 
 namespace {
 
-// 0 for a regular file, EISDIR for a directory, not_a_regular_file for any other kind.
-int kind_refusal(const struct stat& status) {
-    if (S_ISREG(status.st_mode)) {
-        return 0;
-    }
-    return S_ISDIR(status.st_mode) ? EISDIR : not_a_regular_file;
+constexpr char not_a_regular_file[] = "not a regular file";
+
+Failure system_failure(const char* step, int error_number) {
+    return {step, {}, std::strerror(error_number)};
 }
 
-}  // namespace
+// Why a file of this kind is refused: nothing for a regular file, the system's own words for a
+// directory, "not a regular file" for a FIFO, a device or a socket.
+const char* kind_refusal(const struct stat& status) {
+    if (S_ISREG(status.st_mode)) {
+        return nullptr;
+    }
+    return S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : not_a_regular_file;
+}
 
-int open_regular(const std::string& file_name, int flags, int& refusal) {
+// Opens the name with the flags (a created file gets mode 0666 less the umask) when it leads
+// to a regular file, or to nothing yet and the flags create it. Another kind of file is refused
+// before it is opened, and once more after, in case it was swapped in between.
+Result<int> open_regular(const std::string& file_name, int flags, const char* step) {
     struct stat status {};
-    if (::stat(file_name.c_str(), &status) == 0 && kind_refusal(status) != 0) {
-        refusal = kind_refusal(status);
-        return -1;
+    if (::stat(file_name.c_str(), &status) == 0 && kind_refusal(status) != nullptr) {
+        return Failure{step, {}, kind_refusal(status)};
     }
     const int descriptor = retry_interrupted(
         [&] { return ::open(file_name.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666); });
     if (descriptor < 0) {
-        refusal = errno;
-        return -1;
+        return system_failure(step, errno);
     }
-    refusal = ::fstat(descriptor, &status) != 0 ? errno : kind_refusal(status);
-    if (refusal != 0) {
+    if (::fstat(descriptor, &status) != 0) {
+        const int error_number = errno;
         ::close(descriptor);
-        return -1;
+        return system_failure(step, error_number);
+    }
+    if (const char* refusal = kind_refusal(status)) {
+        ::close(descriptor);
+        return Failure{step, {}, refusal};
     }
     return descriptor;
 }
 
-long long read_at(int descriptor, void* buffer, std::size_t count, std::uint64_t offset) {
-    return retry_interrupted(
-        [&] { return ::pread(descriptor, buffer, count, static_cast<off_t>(offset)); });
+int descriptor_of(SystemFile file) {
+    return static_cast<int>(file);
 }
 
-long long write_at(int descriptor, const void* buffer, std::size_t count, std::uint64_t offset) {
-    return retry_interrupted(
-        [&] { return ::pwrite(descriptor, buffer, count, static_cast<off_t>(offset)); });
-}
+}  // namespace
 
-long long open_file_size(int descriptor) {
-    struct stat status {};
-    return ::fstat(descriptor, &status) == 0 ? static_cast<long long>(status.st_size) : -1;
-}
-
-int close_descriptor(int descriptor) {
-    return ::close(descriptor);
-}
-
-std::optional<FileIdentity> file_identity(const std::string& file_name) {
-    struct stat status {};
-    if (::stat(file_name.c_str(), &status) != 0) {
-        return std::nullopt;
+Result<SystemFile> system_open(const std::string& file_name, FileUse use) {
+    const bool create = use == FileUse::create;
+    Result<int> descriptor = open_regular(file_name, create ? O_RDWR | O_CREAT | O_TRUNC : O_RDONLY,
+                                          create ? "create" : "open");
+    if (!descriptor) {
+        return descriptor.failure();
     }
-    return FileIdentity{static_cast<std::uint64_t>(status.st_dev),
-                        static_cast<std::uint64_t>(status.st_ino)};
+    return SystemFile{*descriptor};
+}
+
+Result<std::uint64_t> system_size(SystemFile file) {
+    struct stat status {};
+    if (::fstat(descriptor_of(file), &status) != 0) {
+        return system_failure("open", errno);
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_t* bytes,
+                                   std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t read = retry_interrupted([&] {
+            return ::pread(descriptor_of(file), bytes + done, count - done,
+                           static_cast<off_t>(offset + done));
+        });
+        if (read < 0) {
+            return system_failure("read", errno);
+        }
+        if (read == 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(read);
+    }
+    return done;
+}
+
+Result<> system_write_at(SystemFile file, std::uint64_t offset, const char8_t* bytes,
+                         std::size_t count) {
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t written = retry_interrupted([&] {
+            return ::pwrite(descriptor_of(file), bytes + done, count - done,
+                            static_cast<off_t>(offset + done));
+        });
+        if (written < 0) {
+            return system_failure("write", errno);
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return {};
+}
+
+Result<> system_close(SystemFile file) {
+    if (::close(descriptor_of(file)) != 0) {
+        return system_failure("close", errno);
+    }
+    return {};
+}
+
+Result<> system_create_if_missing(const std::string& file_name) {
+    struct stat status {};
+    if (::stat(file_name.c_str(), &status) == 0) {
+        return {};
+    }
+    Result<int> descriptor = open_regular(file_name, O_WRONLY | O_CREAT, "create");
+    if (!descriptor) {
+        return descriptor.failure();
+    }
+    if (::close(*descriptor) != 0) {
+        return system_failure("create", errno);
+    }
+    return {};
+}
+
+Result<InputFile> open_regular_file(const std::string& file_name) {
+    Result<int> descriptor = open_regular(file_name, O_RDONLY, "open");
+    if (!descriptor) {
+        return descriptor.failure();
+    }
+    InputFile file(::fdopen(*descriptor, "rb"));
+    if (!file) {
+        const int error_number = errno;
+        ::close(*descriptor);
+        return system_failure("open", error_number);
+    }
+    return file;
 }

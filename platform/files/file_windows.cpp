@@ -1,5 +1,6 @@
-// The system's side of the file layer on Windows: the C runtime's descriptors, opened in
-// binary, and positioned reads and writes on the handle beneath each.
+// The files room's system calls on Windows: opening only regular files, in binary, positioned
+// reads and writes on the handle beneath each descriptor, what tells two files apart, and the
+// opener of whole files for the other rooms.
 
 #include <fcntl.h>
 #include <io.h>
@@ -7,27 +8,66 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
+#include "platform/files/regular_file.h"
 #include "platform/files/system_file.h"
 
 namespace {
 
-// 0 for a regular file, EISDIR for a directory, not_a_regular_file for any other kind (a
-// device such as NUL or CON, a pipe).
-int kind_refusal(unsigned short mode) {
+constexpr char not_a_regular_file[] = "not a regular file";
+
+Failure system_failure(const char* step, int error_number) {
+    return {step, {}, std::strerror(error_number)};
+}
+
+// Why a file of this kind is refused: nothing for a regular file, the system's own words for a
+// directory, "not a regular file" for a device (NUL, CON) or a pipe.
+const char* kind_refusal(unsigned short mode) {
     if ((mode & _S_IFMT) == _S_IFREG) {
-        return 0;
+        return nullptr;
     }
-    return (mode & _S_IFMT) == _S_IFDIR ? EISDIR : not_a_regular_file;
+    return (mode & _S_IFMT) == _S_IFDIR ? std::strerror(EISDIR) : not_a_regular_file;
+}
+
+// Opens the name with the flags, always in binary and not inherited by child processes, when
+// it leads to a regular file, or to nothing yet and the flags create it. Another kind of file
+// is refused before it is opened, and once more after, in case it was swapped in between.
+Result<int> open_regular(const std::string& file_name, int flags, const char* step) {
+    struct _stat64 status {};
+    if (_stat64(file_name.c_str(), &status) == 0 && kind_refusal(status.st_mode) != nullptr) {
+        return Failure{step, {}, kind_refusal(status.st_mode)};
+    }
+    const int descriptor =
+        _open(file_name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+        return system_failure(step, errno);
+    }
+    if (_fstat64(descriptor, &status) != 0) {
+        const int error_number = errno;
+        _close(descriptor);
+        return system_failure(step, error_number);
+    }
+    if (const char* refusal = kind_refusal(status.st_mode)) {
+        _close(descriptor);
+        return Failure{step, {}, refusal};
+    }
+    return descriptor;
+}
+
+int descriptor_of(SystemFile file) {
+    return static_cast<int>(file);
+}
+
+HANDLE handle_of(int descriptor) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
 
 // The errno value closest to the system's reason, so that the messages read as elsewhere.
 int errno_of(DWORD error) {
     switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
         case ERROR_LOCK_VIOLATION:
@@ -40,11 +80,7 @@ int errno_of(DWORD error) {
     }
 }
 
-HANDLE handle_of(int descriptor) {
-    return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
-}
-
-// The offset as ReadFile and WriteFile take it.
+// The offset as ReadFile and WriteFile take it: they then leave the descriptor's position alone.
 OVERLAPPED at_offset(std::uint64_t offset) {
     OVERLAPPED position{};
     position.Offset = static_cast<DWORD>(offset);
@@ -58,75 +94,93 @@ DWORD chunk_of(std::size_t count) {
 
 }  // namespace
 
-int open_regular(const std::string& file_name, int flags, int& refusal) {
-    struct _stat64 status {};
-    if (_stat64(file_name.c_str(), &status) == 0 && kind_refusal(status.st_mode) != 0) {
-        refusal = kind_refusal(status.st_mode);
-        return -1;
+Result<SystemFile> system_open(const std::string& file_name, FileUse use) {
+    const bool create = use == FileUse::create;
+    Result<int> descriptor = open_regular(
+        file_name, create ? _O_RDWR | _O_CREAT | _O_TRUNC : _O_RDONLY, create ? "create" : "open");
+    if (!descriptor) {
+        return descriptor.failure();
     }
-    const int descriptor =
-        _open(file_name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
-    if (descriptor < 0) {
-        refusal = errno;
-        return -1;
-    }
-    refusal = _fstat64(descriptor, &status) != 0 ? errno : kind_refusal(status.st_mode);
-    if (refusal != 0) {
-        _close(descriptor);
-        return -1;
-    }
-    return descriptor;
+    return SystemFile{*descriptor};
 }
 
-long long read_at(int descriptor, void* buffer, std::size_t count, std::uint64_t offset) {
-    OVERLAPPED position = at_offset(offset);
-    DWORD done = 0;
-    if (ReadFile(handle_of(descriptor), buffer, chunk_of(count), &done, &position) == 0) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_HANDLE_EOF) {
-            return 0;
+Result<std::uint64_t> system_size(SystemFile file) {
+    struct _stat64 status {};
+    if (_fstat64(descriptor_of(file), &status) != 0) {
+        return system_failure("open", errno);
+    }
+    return static_cast<std::uint64_t>(status.st_size);
+}
+
+Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_t* bytes,
+                                   std::size_t count) {
+    const HANDLE handle = handle_of(descriptor_of(file));
+    std::size_t done = 0;
+    while (done < count) {
+        OVERLAPPED position = at_offset(offset + done);
+        DWORD read = 0;
+        if (ReadFile(handle, bytes + done, chunk_of(count - done), &read, &position) == 0) {
+            const DWORD error = GetLastError();
+            if (error == ERROR_HANDLE_EOF) {
+                break;
+            }
+            return system_failure("read", errno_of(error));
         }
-        errno = errno_of(error);
-        return -1;
+        if (read == 0) {
+            break;
+        }
+        done += read;
     }
     return done;
 }
 
-long long write_at(int descriptor, const void* buffer, std::size_t count, std::uint64_t offset) {
-    OVERLAPPED position = at_offset(offset);
-    DWORD done = 0;
-    if (WriteFile(handle_of(descriptor), buffer, chunk_of(count), &done, &position) == 0) {
-        errno = errno_of(GetLastError());
-        return -1;
+Result<> system_write_at(SystemFile file, std::uint64_t offset, const char8_t* bytes,
+                         std::size_t count) {
+    const HANDLE handle = handle_of(descriptor_of(file));
+    std::size_t done = 0;
+    while (done < count) {
+        OVERLAPPED position = at_offset(offset + done);
+        DWORD written = 0;
+        if (WriteFile(handle, bytes + done, chunk_of(count - done), &written, &position) == 0) {
+            return system_failure("write", errno_of(GetLastError()));
+        }
+        done += written;
     }
-    return done;
+    return {};
 }
 
-long long open_file_size(int descriptor) {
+Result<> system_close(SystemFile file) {
+    if (_close(descriptor_of(file)) != 0) {
+        return system_failure("close", errno);
+    }
+    return {};
+}
+
+Result<> system_create_if_missing(const std::string& file_name) {
     struct _stat64 status {};
-    return _fstat64(descriptor, &status) == 0 ? status.st_size : -1;
+    if (_stat64(file_name.c_str(), &status) == 0) {
+        return {};
+    }
+    Result<int> descriptor = open_regular(file_name, _O_WRONLY | _O_CREAT, "create");
+    if (!descriptor) {
+        return descriptor.failure();
+    }
+    if (_close(*descriptor) != 0) {
+        return system_failure("create", errno);
+    }
+    return {};
 }
 
-int close_descriptor(int descriptor) {
-    return _close(descriptor);
-}
-
-// The volume's serial number and the file's index on it, asked of the file itself; a folder
-// opens too, with backup semantics.
-std::optional<FileIdentity> file_identity(const std::string& file_name) {
-    const HANDLE file =
-        CreateFileA(file_name.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        return std::nullopt;
+Result<InputFile> open_regular_file(const std::string& file_name) {
+    Result<int> descriptor = open_regular(file_name, _O_RDONLY, "open");
+    if (!descriptor) {
+        return descriptor.failure();
     }
-    BY_HANDLE_FILE_INFORMATION information{};
-    const bool known = GetFileInformationByHandle(file, &information) != 0;
-    CloseHandle(file);
-    if (!known) {
-        return std::nullopt;
+    InputFile file(_fdopen(*descriptor, "rb"));
+    if (!file) {
+        const int error_number = errno;
+        _close(*descriptor);
+        return system_failure("open", error_number);
     }
-    return FileIdentity{
-        information.dwVolumeSerialNumber,
-        (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow};
+    return file;
 }

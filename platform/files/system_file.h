@@ -1,54 +1,42 @@
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 
-// The system's side of the file layer, one version per system (file_posix.cpp,
-// file_windows.cpp): opening regular files, positioned reads and writes, and what tells two
-// files apart.
+#include "platform/files/failure.h"
 
-// The reason, beside the errno values, that a name is refused: it leads to a FIFO, a device
-// or a socket.
-constexpr int not_a_regular_file = -1;
+// The system's side of the files room, called by file.cpp only (file.h holds a SystemFile in its
+// types): file_posix.cpp provides it, and a port provides its own beside it. Each failure names
+// the step and the system's reason, but no subject: the caller knows the name.
 
-// Makes the system call again while it fails with EINTR; returns its last result.
-template <typename Call>
-auto retry_interrupted(Call call) {
-    auto result = call();
-    while (result < 0 && errno == EINTR) {
-        result = call();
-    }
-    return result;
-}
+// A file open at the system: a descriptor, or the value of a handle.
+using SystemFile = std::intptr_t;
+inline constexpr SystemFile no_system_file = -1;
 
-// Opens the name with the O_ flags (a created file gets mode 0666 less the umask) when it leads
-// to a regular file, or to nothing yet and the flags create it. Returns the descriptor, or -1
-// with `refusal` set to the errno value or not_a_regular_file. Another kind of file is refused
-// before it is opened, and once more after, in case it was swapped in between.
-int open_regular(const std::string& file_name, int flags, int& refusal);
-
-// Reads up to `count` bytes at the offset, leaving no position behind; returns how many, 0 at
-// the end of the file, or -1 with errno set.
-long long read_at(int descriptor, void* buffer, std::size_t count, std::uint64_t offset);
-
-// Writes up to `count` bytes at the offset; returns how many, or -1 with errno set.
-long long write_at(int descriptor, const void* buffer, std::size_t count, std::uint64_t offset);
-
-// The length of the open file, or -1 with errno set.
-long long open_file_size(int descriptor);
-
-// Closes the descriptor; 0, or -1 with errno set.
-int close_descriptor(int descriptor);
-
-// What tells two files apart: the volume they are on and their number there.
-struct FileIdentity {
-    std::uint64_t volume = 0;
-    std::uint64_t number = 0;
-    bool operator==(const FileIdentity&) const = default;
+enum class FileUse {
+    read,    // opened for reading; a name that leads to nothing is refused
+    create,  // created empty, or an existing file cut to length 0, for writing and reading back
 };
 
-// The identity of the file that the name leads to, nothing when it leads to none.
-std::optional<FileIdentity> file_identity(const std::string& file_name);
+// Opens the name only when it leads to a regular file, or, for `create`, to nothing yet: a FIFO
+// or a device could keep the program waiting, or feed it, for ever, and holds no bytes to read
+// back. The failure's step is "open" or "create".
+Result<SystemFile> system_open(const std::string& file_name, FileUse use);
+
+// The file's length in bytes.
+Result<std::uint64_t> system_size(SystemFile file);
+
+// Reads `count` bytes at the offset, or fewer where the file ends; returns how many.
+Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_t* bytes,
+                                   std::size_t count);
+
+// Writes all `count` bytes at the offset, extending the file (a gap reads as zeros).
+Result<> system_write_at(SystemFile file, std::uint64_t offset, const char8_t* bytes,
+                         std::size_t count);
+
+Result<> system_close(SystemFile file);
+
+// Creates the named file empty when the name leads to nothing yet, also through a link that
+// dangles; leaves anything that exists as it is.
+Result<> system_create_if_missing(const std::string& file_name);

@@ -354,15 +354,6 @@ Failure read_failure(int error_number) {
 }
 
 // The one use of the file opener: the named regular file, open for reading, or why not.
-Result<ReadingFile> open_picture(const std::string& file_name) {
-    Failure not_opened;
-    ReadingFile file = open_regular_file(file_name, not_opened);
-    if (!file) {
-        return not_opened;
-    }
-    return file;
-}
-
 // The length of the open file, from its end.
 Result<std::uint64_t> file_size(std::FILE* file) {
     if (::fseeko(file, 0, SEEK_END) != 0) {
@@ -379,7 +370,7 @@ Result<std::uint64_t> file_size(std::FILE* file) {
 
 Result<> load_bmp(Screen& screen, const std::string& file_name) {
     std::array<char, file_buffer_bytes> buffer;  // outlives the stream that reads into it
-    Result<ReadingFile> opened = open_picture(file_name);
+    Result<InputFile> opened = open_regular_file(file_name);
     if (!opened) {
         return opened.failure();
     }

@@ -1,5 +1,7 @@
 #include "platform/sound/module_file.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -17,16 +19,18 @@ Failure read_failure() {
 }  // namespace
 
 std::vector<unsigned char> read_module_file(const char* file_name, Failure& failure) {
-    const ReadingFile file = open_regular_file(file_name, failure);
-    if (!file) {
+    const Result<InputFile> opened = open_regular_file(file_name);
+    if (!opened) {
+        failure = opened.failure();
         return {};
     }
-    const long long size = open_file_size(::fileno(file.get()));
-    if (size < 0) {
+    const InputFile& file = *opened;
+    struct stat status {};
+    if (::fstat(::fileno(file.get()), &status) != 0) {
         failure = read_failure();
         return {};
     }
-    if (size > largest_module_bytes) {
+    if (status.st_size > largest_module_bytes) {
         failure = {{}, {}, too_large};
         return {};
     }

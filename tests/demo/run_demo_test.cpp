@@ -66,7 +66,7 @@ TEST(RunDemo, RefusedPictureIsReportedToTheHost) {
 
     std::filesystem::current_path(before);
     EXPECT_EQ(reports,
-              (std::vector<std::string>{"picture horse.bmp: cannot open: not a regular file"}));
+              (std::vector<std::string>{"picture horse.bmp: cannot open: Is a directory"}));
 }
 
 }  // namespace

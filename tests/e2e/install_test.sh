@@ -266,7 +266,7 @@ asset-lines)
             ;;
         refused)
             expected=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: not a regular file; the demo runs silent$hint"
-                "scrolldemo: \"horse.bmp\" in $run: cannot open: not a regular file; the demo runs without its picture$hint")
+                "scrolldemo: \"horse.bmp\" in $run: cannot open: Is a directory; the demo runs without its picture$hint")
             ;;
         esac
         # The lines come right after the window opens; a second more shows that no more follow.

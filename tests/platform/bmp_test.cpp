@@ -501,7 +501,7 @@ TEST(LoadBmp, ReportsFilesItCannotRead) {
 
     const Result<> directory = load_bmp(*screen, folder.path().string());
     EXPECT_FALSE(directory.ok());
-    EXPECT_EQ(reason_of(directory), "cannot open: not a regular file");
+    EXPECT_EQ(reason_of(directory), "cannot open: Is a directory");
 
     // A FIFO with no writer would block the loader for ever.
     const std::string fifo = folder / "fifo.bmp";

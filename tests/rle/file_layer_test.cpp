@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
+#include "platform/files/regular_file.h"
 #include "tests/rle/rle_test_support.h"
 
 namespace {
@@ -23,139 +26,181 @@ protected:
     const std::string name = scratch / "file";
 };
 
-std::uint8_t byte_at(BinaryFile& file, std::uint64_t offset) {
-    std::uint8_t byte = 0xEE;
-    file_read_byte(file, offset, byte);
-    return byte;
-}
-
-TEST_F(FileLayer, ReadsZeroAtAndPastTheEnd) {
-    write_file(name, bytes_of("ABC"));
-    BinaryFile file(name);
-    EXPECT_FALSE(file_at_end(file));
-    EXPECT_EQ(byte_at(file, 2), 'C');
-    EXPECT_TRUE(file_at_end(file));
-    EXPECT_EQ(byte_at(file, 3), 0);
-    EXPECT_EQ(byte_at(file, 1000), 0);
-    EXPECT_EQ(byte_at(file, 0), 'A');
-    EXPECT_FALSE(file_at_end(file));
-    EXPECT_TRUE(file_close(file).ok());
-}
-
-TEST_F(FileLayer, EndIsFixedWhenTheFileIsOpened) {
-    write_file(name, bytes_of("ABC"));
-    BinaryFile file(name);
-    std::ofstream(name, std::ios::binary | std::ios::app) << "DEF";
-    std::uint64_t offset = 0;
-    while (!file_at_end(file)) {
-        byte_at(file, offset++);
-    }
-    EXPECT_EQ(offset, 3u);
-    EXPECT_TRUE(file_close(file).ok());
-}
-
-TEST_F(FileLayer, CreatesAMissingFileEmpty) {
-    BinaryFile file(name);
-    EXPECT_TRUE(file_at_end(file));
-    EXPECT_TRUE(file_close(file).ok());
-    EXPECT_TRUE(std::filesystem::is_regular_file(name));
-    EXPECT_EQ(std::filesystem::file_size(name), 0u);
-}
-
-// A closed handle leaves the byte alone, is at its end, and close reports why it never opened.
-TEST_F(FileLayer, AFileThatCannotBeOpenedStaysClosed) {
-    BinaryFile file(scratch / "no such folder/file");
-    EXPECT_TRUE(file_at_end(file));
-    EXPECT_EQ(byte_at(file, 0), 0xEE);
-    file_write_byte(file, 0, 0x41);
-    const FileStatus status = file_close(file);
-    EXPECT_EQ(status.step, FileStep::open);
-    EXPECT_EQ(status.error_number, ENOENT);
-    EXPECT_FALSE(std::filesystem::exists(scratch / "no such folder"));
-}
-
-// A running program cannot be opened for writing, not even by root, so the test's own
-// executable is a file that exists and opens for reading only.
-TEST_F(FileLayer, FallsBackToReadingOnly) {
-    const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
-    BinaryFile file(executable);
-    EXPECT_EQ(byte_at(file, 0), 0x7F);
-    EXPECT_EQ(byte_at(file, 1), 'E');
-    file_write_byte(file, 0, 0x00);
-    EXPECT_EQ(byte_at(file, 2), 'L');  // a refused write leaves the handle readable
-    EXPECT_FALSE(file_at_end(file));
-    const FileStatus status = file_close(file);
-    EXPECT_EQ(status.step, FileStep::write);
-    EXPECT_EQ(status.error_number, ETXTBSY);
-    EXPECT_EQ(read_file(executable).at(0), 0x7F);
-}
-
-// A FIFO would block the open for ever, and a device holds no bytes to read back: neither is
-// created empty nor opened, and the reason names the kind.
-TEST_F(FileLayer, UsesOnlyRegularFiles) {
-    const std::string fifo = scratch / "fifo";
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const std::string& other : {fifo, std::string("/dev/zero")}) {
-        SCOPED_TRACE(other);
-        const FileStatus created = file_create_empty(other);
-        EXPECT_EQ(failure_text(file_failure(created, other)),
-                  "cannot create " + other + ": not a regular file");
-        BinaryFile file(other);
-        EXPECT_TRUE(file_at_end(file));
-        EXPECT_EQ(failure_text(file_failure(file_close(file), other)),
-                  "cannot open " + other + ": not a regular file");
-    }
-}
-
-// Writes that cross many windows, and one byte changed in the middle of an existing file, which
-// must leave every other byte where it was.
-TEST_F(FileLayer, WritesReachTheFileExactly) {
-    Bytes pattern(300'000);
+Bytes patterned(std::size_t size) {
+    Bytes pattern(size);
     for (std::size_t offset = 0; offset < pattern.size(); ++offset) {
         pattern[offset] = static_cast<std::uint8_t>(offset * 7 + offset / 251);
     }
-    {
-        BinaryFile file(name);
-        for (std::size_t offset = 0; offset < pattern.size(); ++offset) {
-            file_write_byte(file, offset, pattern[offset]);
-        }
-        EXPECT_EQ(byte_at(file, 123'456), pattern[123'456]);
-        ASSERT_TRUE(file_close(file).ok());
-    }
-    ASSERT_EQ(first_mismatch(read_file(name), pattern), "");
+    return pattern;
+}
 
-    BinaryFile file(name);
-    EXPECT_EQ(byte_at(file, 199'999), pattern[199'999]);
-    file_write_byte(file, 200'000, 0xAB);  // into the window that the read brought in
-    ASSERT_TRUE(file_close(file).ok());
-    pattern[200'000] = 0xAB;
-    EXPECT_EQ(first_mismatch(read_file(name), pattern), "");
+std::uint8_t byte_at(FileSource& file, std::uint64_t offset) {
+    std::uint8_t byte = 0xEE;
+    file.read_at(offset, byte);
+    return byte;
+}
+
+std::string failure_of(const Result<>& result) {
+    return result ? "ok" : failure_text(result.failure());
+}
+
+TEST_F(FileLayer, SourceReadsZeroAtAndPastTheEnd) {
+    write_file(name, bytes_of("ABC"));
+    Result<FileSource> file = FileSource::open(name);
+    ASSERT_TRUE(file.ok());
+    EXPECT_FALSE(file->at_end());
+    EXPECT_EQ(byte_at(*file, 2), 'C');
+    EXPECT_TRUE(file->at_end());
+    EXPECT_EQ(byte_at(*file, 3), 0);
+    EXPECT_EQ(byte_at(*file, 1000), 0);
+    EXPECT_EQ(byte_at(*file, 0), 'A');
+    EXPECT_FALSE(file->at_end());
+    EXPECT_EQ(failure_of(file->close()), "ok");
+}
+
+TEST_F(FileLayer, SourceEndIsFixedWhenItIsOpened) {
+    write_file(name, bytes_of("ABC"));
+    Result<FileSource> file = FileSource::open(name);
+    ASSERT_TRUE(file.ok());
+    std::ofstream(name, std::ios::binary | std::ios::app) << "DEF";
+    std::uint64_t offset = 0;
+    while (!file->at_end()) {
+        byte_at(*file, offset++);
+    }
+    EXPECT_EQ(offset, 3u);
+    EXPECT_EQ(failure_of(file->close()), "ok");
+}
+
+// The source never creates; the codec creates a missing one first, which leaves an existing
+// file as it is.
+TEST_F(FileLayer, SourceRefusesAMissingFileUntilItIsCreated) {
+    Result<FileSource> missing = FileSource::open(name);
+    ASSERT_FALSE(missing.ok());
+    EXPECT_EQ(failure_text(missing.failure()),
+              "cannot open " + name + ": " + std::strerror(ENOENT));
+    EXPECT_FALSE(std::filesystem::exists(name));
+
+    EXPECT_EQ(failure_of(file_create_if_missing(name)), "ok");
+    EXPECT_EQ(read_file(name), Bytes{});
+    Result<FileSource> empty = FileSource::open(name);
+    ASSERT_TRUE(empty.ok());
+    EXPECT_TRUE(empty->at_end());
+
+    write_file(name, bytes_of("keep"));
+    EXPECT_EQ(failure_of(file_create_if_missing(name)), "ok");
+    EXPECT_EQ(read_file(name), bytes_of("keep"));
+    EXPECT_EQ(failure_of(file_create_if_missing(scratch / "no such folder/file")),
+              "cannot create " + (scratch / "no such folder/file") + ": " + std::strerror(ENOENT));
+}
+
+// A file cut short between two reads: the read that finds the shortfall reports it and ends the
+// file there, instead of reading zeros, one system call a byte, up to the old length.
+TEST_F(FileLayer, SourceReportsAFileThatShrinks) {
+    write_file(name, patterned(300'000));
+    Result<FileSource> file = FileSource::open(name);
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(byte_at(*file, 0), patterned(1)[0]);
+    ASSERT_EQ(::truncate(name.c_str(), 100'000), 0);
+    std::uint64_t offset = 1;
+    while (!file->at_end()) {
+        byte_at(*file, offset++);
+    }
+    EXPECT_EQ(offset, 64 * 1024 + 1) << "the bytes already in memory are read, then it stops";
+    EXPECT_EQ(failure_of(file->close()),
+              "cannot read " + name + ": the file shrank while it was read");
+}
+
+TEST_F(FileLayer, DestinationReplacesAnExistingFile) {
+    write_file(name, bytes_of("old content"));
+    Result<FileDestination> file = FileDestination::create(name);
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(read_file(name), Bytes{}) << "emptied when it is created";
+    EXPECT_TRUE(file->write_at(0, 'n'));
+    EXPECT_EQ(failure_of(file->close()), "ok");
+    EXPECT_EQ(read_file(name), bytes_of("n"));
+}
+
+// Writes that cross many windows, one written again behind them (its window read back, so that
+// every other byte stays), zeros at the end, and a gap, which reads as zeros.
+TEST_F(FileLayer, DestinationWritesReachTheFileExactly) {
+    Bytes expected = patterned(300'000);
+    {
+        Result<FileDestination> file = FileDestination::create(name);
+        ASSERT_TRUE(file.ok());
+        for (std::size_t offset = 0; offset < expected.size(); ++offset) {
+            file->write_at(offset, expected[offset]);
+        }
+        file->write_at(200'000, 0xAB);
+        expected[200'000] = 0xAB;
+        ASSERT_EQ(failure_of(file->close()), "ok");
+    }
+    ASSERT_EQ(first_mismatch(read_file(name), expected), "");
+
+    Result<FileDestination> file = FileDestination::create(name);
+    ASSERT_TRUE(file.ok());
+    file->write_at(0, 0x41);
+    file->write_at(1, 0x00);
+    file->write_at(70'000, 0x00);
+    ASSERT_EQ(failure_of(file->close()), "ok");
+    Bytes gap(70'001, 0x00);
+    gap[0] = 0x41;
+    EXPECT_EQ(first_mismatch(read_file(name), gap), "");
 }
 
 // Offsets beyond 32 bits, on a sparse file that takes no room on disk.
 TEST_F(FileLayer, ReachesOffsetsPastFourGibibytes) {
     const std::uint64_t far_offset = (std::uint64_t{1} << 32) + 7;
     {
-        BinaryFile file(name);
-        file_write_byte(file, far_offset, 0x5A);
-        ASSERT_TRUE(file_close(file).ok());
+        Result<FileDestination> file = FileDestination::create(name);
+        ASSERT_TRUE(file.ok());
+        file->write_at(far_offset, 0x5A);
+        ASSERT_EQ(failure_of(file->close()), "ok");
     }
     EXPECT_EQ(std::filesystem::file_size(name), far_offset + 1);
-    BinaryFile file(name);
-    EXPECT_EQ(byte_at(file, far_offset), 0x5A);
-    EXPECT_TRUE(file_at_end(file));
-    EXPECT_EQ(byte_at(file, far_offset - (std::uint64_t{1} << 32)), 0x00);
-    EXPECT_TRUE(file_close(file).ok());
+    Result<FileSource> file = FileSource::open(name);
+    ASSERT_TRUE(file.ok());
+    EXPECT_EQ(byte_at(*file, far_offset), 0x5A);
+    EXPECT_TRUE(file->at_end());
+    EXPECT_EQ(byte_at(*file, far_offset - (std::uint64_t{1} << 32)), 0x00);
+    EXPECT_EQ(failure_of(file->close()), "ok");
 }
 
-TEST_F(FileLayer, CreateEmptyCutsAnExistingFile) {
-    write_file(name, bytes_of("old content"));
-    EXPECT_TRUE(file_create_empty(name).ok());
-    EXPECT_EQ(std::filesystem::file_size(name), 0u);
-
-    const FileStatus status = file_create_empty(scratch.path().string());
-    EXPECT_EQ(status.step, FileStep::create);
-    EXPECT_EQ(status.error_number, EISDIR);
+// Every opener gives one reason for each kind it refuses: a FIFO would block the open for ever,
+// and a device holds no bytes to read back. A refused name is left as it was.
+TEST_F(FileLayer, OpensOnlyRegularFiles) {
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = scratch / "folder";
+    std::filesystem::create_directory(folder);
+    // A running program cannot be opened for writing, not even by root.
+    const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
+    const struct {
+        std::string file_name;
+        std::string source_reason;  // also the whole-file opener's
+        std::string destination_reason;
+    } cases[] = {
+        {fifo, "not a regular file", "not a regular file"},
+        {"/dev/zero", "not a regular file", "not a regular file"},
+        {folder, std::strerror(EISDIR), std::strerror(EISDIR)},
+        {scratch / "missing", std::strerror(ENOENT), "ok"},
+        {executable, "ok", std::strerror(ETXTBSY)},
+    };
+    const auto reason = [](const auto& result) {
+        return result ? std::string("ok") : result.failure().reason;
+    };
+    const std::uintmax_t executable_size = std::filesystem::file_size(executable);
+    for (const auto& test_case : cases) {
+        SCOPED_TRACE(test_case.file_name);
+        EXPECT_EQ(reason(FileSource::open(test_case.file_name)), test_case.source_reason);
+        EXPECT_EQ(reason(open_regular_file(test_case.file_name)), test_case.source_reason);
+        if (test_case.file_name != scratch / "missing") {  // creating that is the job
+            EXPECT_EQ(reason(FileDestination::create(test_case.file_name)),
+                      test_case.destination_reason);
+        }
+    }
+    EXPECT_EQ(std::filesystem::file_size(executable), executable_size);
+    EXPECT_EQ(std::filesystem::status(fifo).type(), std::filesystem::file_type::fifo);
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
 }
 
 // Also before the file exists: creating it through a dangling link would create the other.

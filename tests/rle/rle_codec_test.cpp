@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -82,40 +83,32 @@ struct DecodeCase {
     const char* name;
     Bytes stream;
     Bytes decoded;
-    RleStatus status;
+    bool truncated;
 };
 
 TEST_F(RleCodec, DecodesAnyStream) {
     const DecodeCase cases[] = {
-        {"empty stream", {}, {}, RleStatus::ok},
-        {"counts of 0 add nothing",
-         {0x00, 0x41, 0x02, 0x42, 0x00, 0x00},
-         {0x42, 0x42},
-         RleStatus::ok},
-        {"same value twice makes one run",
-         {0x02, 0x41, 0x03, 0x41},
-         repeated(5, 0x41),
-         RleStatus::ok},
-        {"count is unsigned", {0x80, 0x7A}, repeated(128, 0x7A), RleStatus::ok},
-        {"255 zero bytes", {0xFF, 0x00}, repeated(255, 0x00), RleStatus::ok},
-        {"odd length", {0x02, 0x41, 0x05}, {0x41, 0x41}, RleStatus::truncated_stream},
-        {"lone count byte", {0x05}, {}, RleStatus::truncated_stream},
+        {"empty stream", {}, {}, false},
+        {"counts of 0 add nothing", {0x00, 0x41, 0x02, 0x42, 0x00, 0x00}, {0x42, 0x42}, false},
+        {"same value twice makes one run", {0x02, 0x41, 0x03, 0x41}, repeated(5, 0x41), false},
+        {"count is unsigned", {0x80, 0x7A}, repeated(128, 0x7A), false},
+        {"255 zero bytes", {0xFF, 0x00}, repeated(255, 0x00), false},
+        {"odd length", {0x02, 0x41, 0x05}, {0x41, 0x41}, true},
+        {"lone count byte", {0x05}, {}, true},
     };
     for (const DecodeCase& test_case : cases) {
         SCOPED_TRACE(test_case.name);
         write_file(stream, test_case.stream);
-        const RleResult result = rle_decompress(stream, decoded);
-        EXPECT_EQ(result.status, test_case.status);
+        const Result<> result = rle_decompress(stream, decoded);
+        EXPECT_EQ(result.ok(), !test_case.truncated);
         EXPECT_EQ(first_mismatch(read_file(decoded), test_case.decoded), "");
-        if (test_case.status == RleStatus::truncated_stream) {
-            EXPECT_EQ(result.failure.subject, stream);
-            const std::string message = failure_text(result.failure);
-            EXPECT_NE(message.find("truncated"), std::string::npos) << message;
+        if (test_case.truncated) {
+            EXPECT_EQ(failure_text(result.failure()),
+                      stream + " is truncated: its last record has no value byte");
         }
 
         Bytes in_memory{0xEE};
-        EXPECT_EQ(rle_decompress_bytes(test_case.stream, in_memory),
-                  test_case.status == RleStatus::ok);
+        EXPECT_EQ(rle_decompress_bytes(test_case.stream, in_memory), !test_case.truncated);
         EXPECT_EQ(first_mismatch(in_memory, test_case.decoded), "");
     }
 }
@@ -158,9 +151,10 @@ TEST_F(RleCodec, RefusesTheSameFileUnderAnyName) {
     for (const std::string& other_name : other_names) {
         SCOPED_TRACE(other_name);
         for (const auto codec : {rle_compress, rle_decompress}) {
-            const RleResult result = codec(plain, other_name);
-            EXPECT_EQ(result.status, RleStatus::same_file);
-            EXPECT_EQ(result.failure.subject, other_name);
+            const Result<> result = codec(plain, other_name);
+            ASSERT_FALSE(result.ok());
+            EXPECT_EQ(failure_text(result.failure()),
+                      other_name + " is the same file as " + plain + "; it was left untouched");
             EXPECT_EQ(read_file(plain), content);
         }
     }
@@ -170,40 +164,58 @@ TEST_F(RleCodec, RefusesTheSameFileUnderAnyName) {
 TEST_F(RleCodec, RefusesALinkToAMissingSource) {
     std::filesystem::create_symlink("plain", stream);
     for (const auto codec : {rle_compress, rle_decompress}) {
-        const RleResult result = codec(plain, stream);
-        EXPECT_EQ(result.status, RleStatus::same_file);
-        EXPECT_EQ(failure_text(result.failure),
+        const Result<> result = codec(plain, stream);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(failure_text(result.failure()),
                   stream + " is the same file as " + plain + "; it was left untouched");
         EXPECT_FALSE(std::filesystem::exists(plain));
         EXPECT_TRUE(std::filesystem::is_symlink(stream));
     }
 }
 
-TEST_F(RleCodec, NamesTheFileThatFailsAndWhy) {
+// A refused source or destination is named with the reason, and every file keeps its content:
+// nothing is emptied before both files are open.
+TEST_F(RleCodec, NamesTheFileItRefusesAndLeavesEveryFile) {
     const std::string directory = scratch / "a directory";
     std::filesystem::create_directory(directory);
-    write_file(plain, bytes_of("AB"));
-    write_file(stream, {0x01, 0x41});
+    const std::string fifo = scratch / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const Bytes plain_content = bytes_of("AB");
+    const Bytes stream_content = {0x01, 0x41};
+    const Bytes decoded_content = bytes_of("left from before");
     const std::string is_a_directory = std::strerror(EISDIR);
 
-    struct FailureCase {
+    const struct {
         const char* name;
-        RleResult result;
-        std::string file_at_fault;
+        Result<> (*codec)(const std::string&, const std::string&);
+        std::string source;
+        std::string destination;
+        std::string message;
+    } cases[] = {
+        {"compress to a directory", rle_compress, plain, directory,
+         "cannot create " + directory + ": " + is_a_directory},
+        {"decompress to a directory", rle_decompress, stream, directory,
+         "cannot create " + directory + ": " + is_a_directory},
+        {"compress from a directory", rle_compress, directory, stream,
+         "cannot open " + directory + ": " + is_a_directory},
+        {"decompress from a directory", rle_decompress, directory, decoded,
+         "cannot open " + directory + ": " + is_a_directory},
+        {"compress from a FIFO", rle_compress, fifo, stream,
+         "cannot open " + fifo + ": not a regular file"},
+        {"decompress from a FIFO", rle_decompress, fifo, decoded,
+         "cannot open " + fifo + ": not a regular file"},
     };
-    const FailureCase cases[] = {
-        {"compress to a directory", rle_compress(plain, directory), directory},
-        {"decompress to a directory", rle_decompress(stream, directory), directory},
-        {"compress from a directory", rle_compress(directory, stream), directory},
-        {"decompress from a directory", rle_decompress(directory, decoded), directory},
-    };
-    for (const FailureCase& test_case : cases) {
+    for (const auto& test_case : cases) {
         SCOPED_TRACE(test_case.name);
-        EXPECT_EQ(test_case.result.status, RleStatus::file_failed);
-        EXPECT_EQ(test_case.result.failure.subject, test_case.file_at_fault);
-        const std::string message = failure_text(test_case.result.failure);
-        EXPECT_NE(message.find(test_case.file_at_fault), std::string::npos) << message;
-        EXPECT_NE(message.find(is_a_directory), std::string::npos) << message;
+        write_file(plain, plain_content);
+        write_file(stream, stream_content);
+        write_file(decoded, decoded_content);
+        const Result<> result = test_case.codec(test_case.source, test_case.destination);
+        ASSERT_FALSE(result.ok());
+        EXPECT_EQ(failure_text(result.failure()), test_case.message);
+        EXPECT_EQ(read_file(plain), plain_content);
+        EXPECT_EQ(read_file(stream), stream_content);
+        EXPECT_EQ(read_file(decoded), decoded_content);
     }
 }
 
@@ -213,27 +225,24 @@ struct CountingSource {
     Bytes bytes;
     std::uint64_t position = 0;
     std::uint64_t reads = 0;
+
+    void read_at(std::uint64_t offset, std::uint8_t& byte) {
+        ++reads;
+        position = offset < bytes.size() ? offset + 1 : offset;
+        byte = offset < bytes.size() ? bytes[offset] : 0;
+    }
+    bool at_end() const { return position >= bytes.size(); }
 };
-
-void read_byte(CountingSource& source, std::uint64_t offset, std::uint8_t& byte) {
-    ++source.reads;
-    byte = offset < source.bytes.size() ? source.bytes[offset] : 0;
-    source.position = offset < source.bytes.size() ? offset + 1 : offset;
-}
-
-bool at_end(const CountingSource& source) {
-    return source.position >= source.bytes.size();
-}
 
 struct FailingSink {
     std::uint64_t writes_allowed = 0;
     std::uint64_t writes = 0;
-};
 
-bool write_byte(FailingSink& sink, std::uint64_t, std::uint8_t) {
-    ++sink.writes;
-    return sink.writes <= sink.writes_allowed;
-}
+    bool write_at(std::uint64_t, std::uint8_t) {
+        ++writes;
+        return writes <= writes_allowed;
+    }
+};
 
 TEST(RleLoops, StopReadingOnceAWriteFailed) {
     Bytes no_equal_neighbours(10000);
@@ -250,7 +259,7 @@ TEST(RleLoops, StopReadingOnceAWriteFailed) {
 
         CountingSource stream_source{repeated(10000, 0xFF)};
         FailingSink plain_sink{writes_allowed};
-        rle_decode(stream_source, plain_sink);
+        EXPECT_EQ(rle_decode(stream_source, plain_sink), RleDecodeEnd::write_failed);
         EXPECT_EQ(plain_sink.writes, writes_allowed + 1);
         EXPECT_LE(stream_source.reads, 2 * (writes_allowed / 255 + 1));
     }
@@ -274,7 +283,7 @@ TEST_F(RleCodec, StopsReadingWhenTheDestinationCannotGrow) {
 
     struct LimitCase {
         const char* name;
-        RleResult (*codec)(const std::string&, const std::string&);
+        Result<> (*codec)(const std::string&, const std::string&);
         std::string source;
         std::string destination;
     };
@@ -294,13 +303,11 @@ TEST_F(RleCodec, StopsReadingWhenTheDestinationCannotGrow) {
                 ::_exit(3);
             }
             const std::uint64_t read_before = *bytes_read_by_process();
-            const RleResult result = test_case.codec(test_case.source, test_case.destination);
+            const Result<> result = test_case.codec(test_case.source, test_case.destination);
             const std::uint64_t read = *bytes_read_by_process() - read_before;
             const std::string expected =
                 "cannot write " + test_case.destination + ": " + std::strerror(EFBIG);
-            if (result.status != RleStatus::file_failed ||
-                result.failure.subject != test_case.destination ||
-                failure_text(result.failure) != expected) {
+            if (result.ok() || failure_text(result.failure()) != expected) {
                 ::_exit(1);
             }
             ::_exit(read > 2 * file_size_limit ? 2 : 0);

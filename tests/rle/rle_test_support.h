@@ -71,12 +71,17 @@ inline std::string first_mismatch(const Bytes& actual, const Bytes& expected) {
     return "";
 }
 
+// Where a child's standard output goes: a file the test reads, a full disk, or nowhere (closed).
+enum class StandardOutput { captured, full, closed };
+
 // A program started with its standard input on a pipe and its output in files, so that a test
 // can look at it while it runs.
 class ChildProcess {
 public:
     ChildProcess(const std::string& program, const std::filesystem::path& working_directory,
-                 const std::filesystem::path& output_directory)
+                 const std::filesystem::path& output_directory,
+                 const std::vector<std::string>& arguments = {},
+                 StandardOutput standard_output = StandardOutput::captured)
         : stdout_name_((output_directory / "stdout").string()),
           stderr_name_((output_directory / "stderr").string()) {
         int input[2];
@@ -88,14 +93,26 @@ public:
             ::dup2(input[0], STDIN_FILENO);
             ::close(input[0]);
             ::close(input[1]);
-            const int out = ::open(stdout_name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const char* out_name =
+                standard_output == StandardOutput::full ? "/dev/full" : stdout_name_.c_str();
+            const int out = ::open(out_name, O_WRONLY | O_CREAT | O_TRUNC, 0644);
             const int err = ::open(stderr_name_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (out < 0 || err < 0 || ::chdir(working_directory.c_str()) != 0) {
                 ::_exit(127);
             }
             ::dup2(out, STDOUT_FILENO);
             ::dup2(err, STDERR_FILENO);
-            ::execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            ::close(out);
+            ::close(err);
+            if (standard_output == StandardOutput::closed) {
+                ::close(STDOUT_FILENO);
+            }
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) {
+                argv.push_back(const_cast<char*>(argument.c_str()));
+            }
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(input[0]);

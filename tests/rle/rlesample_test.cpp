@@ -1,12 +1,15 @@
 // rlesample run as a real process in a scratch directory, with its standard input on a pipe.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <thread>
+#include <utility>
+#include <vector>
 
 #include "tests/rle/rle_test_support.h"
 
@@ -40,8 +43,120 @@ protected:
         const std::optional<int> status = program.wait_for_exit(20s);
         return status.value_or(-1);
     }
-    ChildProcess start() { return ChildProcess(RLESAMPLE_PATH, work.path(), output.path()); }
+    ChildProcess start(
+        const std::vector<std::string>& arguments = {},
+        rle_test::StandardOutput standard_output = rle_test::StandardOutput::captured) {
+        return ChildProcess(RLESAMPLE_PATH, work.path(), output.path(), arguments, standard_output);
+    }
+
+    // The three files with contents that no run would leave; kept_all() tells whether a run
+    // left each as it was.
+    void write_all() {
+        write_file(sample, bytes_of("AAB"));
+        write_file(stream, bytes_of("old stream"));
+        write_file(decoded, bytes_of("old copy"));
+    }
+    bool kept_all() const {
+        return read_file(sample) == bytes_of("AAB") &&
+               read_file(stream) == bytes_of("old stream") &&
+               read_file(decoded) == bytes_of("old copy");
+    }
 };
+
+// --help or --version alone prints and touches no file; any other arguments are ignored. A
+// standard output that cannot be written gets one line on stderr and status 1, and the sample
+// is then not run.
+TEST_F(Rlesample, AnswersItsCommandLine) {
+    using rle_test::StandardOutput;
+    const std::string no_space =
+        "rlesample: cannot write standard output: " + std::string(std::strerror(ENOSPC)) + "\r\n";
+    const std::string closed =
+        "rlesample: cannot write standard output: " + std::string(std::strerror(EBADF)) + "\r\n";
+    const struct {
+        std::vector<std::string> arguments;
+        StandardOutput standard_output;
+        int status;
+        std::string output_start;  // the start of standard output
+        std::string standard_error;
+        bool runs_the_sample;
+    } cases[] = {
+        {{"--help"},
+         StandardOutput::captured,
+         0,
+         "Usage: rlesample [--help | --version]\n",
+         "",
+         false},
+        {{"--version"}, StandardOutput::captured, 0, "rlesample (Kurvolino) ", "", false},
+        {{"--help", "--version"}, StandardOutput::captured, 0, all_five_lines, "", true},
+        {{"--verbose"}, StandardOutput::captured, 0, all_five_lines, "", true},
+        {{"sampletxt.rle"}, StandardOutput::captured, 0, all_five_lines, "", true},
+        {{"--help"}, StandardOutput::full, 1, "", no_space, false},
+        {{"--version"}, StandardOutput::closed, 1, "", closed, false},
+        {{}, StandardOutput::full, 1, "", no_space, false},
+        {{}, StandardOutput::closed, 1, "", closed, false},
+    };
+    for (const auto& test_case : cases) {
+        std::string command_line = "rlesample";
+        for (const std::string& argument : test_case.arguments) {
+            command_line += " " + argument;
+        }
+        SCOPED_TRACE(command_line + (test_case.standard_output == StandardOutput::full
+                                         ? " >/dev/full"
+                                     : test_case.standard_output == StandardOutput::closed ? " >&-"
+                                                                                           : ""));
+        write_all();
+        ChildProcess program = start(test_case.arguments, test_case.standard_output);
+        EXPECT_EQ(run(program, "k"), test_case.status);
+        if (test_case.standard_output == StandardOutput::captured) {
+            EXPECT_TRUE(program.standard_output().starts_with(test_case.output_start))
+                << program.standard_output();
+        }
+        EXPECT_EQ(program.standard_error(), test_case.standard_error);
+        EXPECT_EQ(kept_all(), !test_case.runs_the_sample);
+        if (test_case.runs_the_sample) {
+            EXPECT_EQ(read_file(decoded), bytes_of("AAB"));
+        }
+    }
+}
+
+// A sample that the program refuses is reported before anything is emptied: every file keeps
+// what it held, and the phases after it are skipped.
+TEST_F(Rlesample, RefusesASourceBeforeItEmptiesAnything) {
+    const struct {
+        const char* source;
+        const char* kind;
+        std::string standard_output;
+        std::string standard_error;
+    } cases[] = {
+        {"sampletxt.txt", "directory", "Compressing...\r\nRLE\r\n",
+         "rlesample: cannot open sampletxt.txt: " + std::string(std::strerror(EISDIR)) + "\r\n"},
+        {"sampletxt.txt", "fifo", "Compressing...\r\nRLE\r\n",
+         "rlesample: cannot open sampletxt.txt: not a regular file\r\n"},
+    };
+    for (const auto& test_case : cases) {
+        SCOPED_TRACE(std::string(test_case.source) + " a " + test_case.kind);
+        write_all();
+        const std::string refused = work / test_case.source;
+        std::filesystem::remove(refused);
+        if (std::string(test_case.kind) == "fifo") {
+            ASSERT_EQ(::mkfifo(refused.c_str(), 0600), 0);
+        } else {
+            std::filesystem::create_directory(refused);
+        }
+        ChildProcess program = start();
+        EXPECT_EQ(run(program, "k"), 1);
+        EXPECT_EQ(program.standard_output(), test_case.standard_output);
+        EXPECT_EQ(program.standard_error(), test_case.standard_error);
+        for (const auto& [name, content] :
+             {std::pair{sample, bytes_of("AAB")}, std::pair{stream, bytes_of("old stream")},
+              std::pair{decoded, bytes_of("old copy")}}) {
+            if (name != refused) {
+                EXPECT_EQ(read_file(name), content) << name;
+            }
+        }
+        std::filesystem::remove_all(refused);
+    }
+}
 
 TEST_F(Rlesample, CompressesAndDecodesTheSample) {
     const Bytes content = joined({bytes_of("Hello\r\n"), repeated(600, ' '), {0x00, 0xFF}});

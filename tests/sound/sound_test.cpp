@@ -208,7 +208,7 @@ TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullWithItsReasonAndPrintsNothing) {
         {"empty", (directory / "empty.xm").string(), "empty file"},
         {"text", (directory / "text.xm").string(), "not a tracker module"},
         {"header only", (directory / "truncated.xm").string(), "not a tracker module"},
-        {"directory", directory.string(), "cannot open: not a regular file"},
+        {"directory", directory.string(), "cannot open: Is a directory"},
         {"fifo", (directory / "fifo.xm").string(), "cannot open: not a regular file"},
         {"over 64 MiB", (directory / "huge.xm").string(), "over 64 MiB, too large for a module"},
         {"64 MiB", (directory / "limit.xm").string(), "not a tracker module"},

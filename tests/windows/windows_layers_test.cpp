@@ -60,31 +60,33 @@ TEST_F(WindowsLayers, WritesAndReadsAtAnyOffsetInBinary) {
     const std::string file_name = name("positions");
     constexpr std::uint64_t far_offset = 200'000;  // past the first window and the end
     {
-        BinaryFile file(file_name);
+        Result<FileDestination> file = FileDestination::create(file_name);
+        ASSERT_TRUE(file.ok());
         for (std::size_t index = 0; index < text_mode_bytes.size(); ++index) {
-            EXPECT_TRUE(file_write_byte(file, index, text_mode_bytes[index]));
-            EXPECT_TRUE(file_write_byte(file, far_offset + index, text_mode_bytes[index]));
+            EXPECT_TRUE(file->write_at(index, text_mode_bytes[index]));
+            EXPECT_TRUE(file->write_at(far_offset + index, text_mode_bytes[index]));
         }
-        ASSERT_TRUE(file_close(file).ok());
+        ASSERT_TRUE(file->close().ok());
     }
     Bytes expected(far_offset + text_mode_bytes.size(), 0);
     std::copy(text_mode_bytes.begin(), text_mode_bytes.end(), expected.begin());
     std::copy(text_mode_bytes.begin(), text_mode_bytes.end(), expected.begin() + far_offset);
     EXPECT_EQ(read_file(file_name), expected);
 
-    BinaryFile file(file_name);
+    Result<FileSource> file = FileSource::open(file_name);
+    ASSERT_TRUE(file.ok());
     std::uint8_t byte = 0xEE;
     for (std::size_t index = 0; index < text_mode_bytes.size(); ++index) {
-        file_read_byte(file, far_offset + index, byte);
+        file->read_at(far_offset + index, byte);
         EXPECT_EQ(byte, text_mode_bytes[index]) << "offset " << far_offset + index;
-        file_read_byte(file, index, byte);
+        file->read_at(index, byte);
         EXPECT_EQ(byte, text_mode_bytes[index]) << "offset " << index;
     }
-    EXPECT_FALSE(file_at_end(file));
-    file_read_byte(file, expected.size(), byte);
+    EXPECT_FALSE(file->at_end());
+    file->read_at(expected.size(), byte);
     EXPECT_EQ(byte, 0);
-    EXPECT_TRUE(file_at_end(file));
-    EXPECT_TRUE(file_close(file).ok());
+    EXPECT_TRUE(file->at_end());
+    EXPECT_TRUE(file->close().ok());
 }
 
 TEST_F(WindowsLayers, TellsTheSameFileByVolumeAndIndex) {
@@ -113,21 +115,25 @@ TEST_F(WindowsLayers, OpensOnlyRegularFiles) {
     fs::create_directories(folder / "folder");
     const struct {
         std::string file_name;
-        int refusal;
+        std::string reason;
     } cases[] = {
-        {name("folder"), EISDIR},
-        {"NUL", FileStatus::not_a_regular_file},
+        {name("folder"), "Is a directory"},
+        {"NUL", "not a regular file"},
     };
     for (const auto& refused : cases) {
-        BinaryFile file(refused.file_name);
-        const FileStatus status = file_close(file);
-        EXPECT_EQ(status.step, FileStep::open) << refused.file_name;
-        EXPECT_EQ(status.error_number, refused.refusal) << refused.file_name;
+        Result<FileSource> source = FileSource::open(refused.file_name);
+        ASSERT_FALSE(source.ok()) << refused.file_name;
+        EXPECT_EQ(source.failure().reason, refused.reason) << refused.file_name;
 
-        Failure failure;
-        EXPECT_EQ(open_regular_file(refused.file_name, failure), nullptr);
-        EXPECT_EQ(failure_text(failure), "cannot open: not a regular file") << refused.file_name;
+        Result<FileDestination> destination = FileDestination::create(refused.file_name);
+        ASSERT_FALSE(destination.ok()) << refused.file_name;
+        EXPECT_EQ(destination.failure().reason, refused.reason) << refused.file_name;
+
+        Result<InputFile> whole = open_regular_file(refused.file_name);
+        ASSERT_FALSE(whole.ok()) << refused.file_name;
+        EXPECT_EQ(whole.failure().reason, refused.reason) << refused.file_name;
     }
+    EXPECT_TRUE(fs::is_directory(folder / "folder"));
 }
 
 TEST_F(WindowsLayers, CodecRoundTripsThroughFiles) {
@@ -152,8 +158,7 @@ TEST_F(WindowsLayers, CodecRoundTripsThroughFiles) {
 
 TEST_F(WindowsLayers, RefusesToCompressAFileIntoItself) {
     write_file(name("plain"), {'a', 'a'});
-    const RleResult result = rle_compress(name("plain"), (folder / "." / "PLAIN").string());
-    EXPECT_EQ(result.status, RleStatus::same_file);
+    EXPECT_FALSE(rle_compress(name("plain"), (folder / "." / "PLAIN").string()).ok());
     EXPECT_EQ(read_file(name("plain")), (Bytes{'a', 'a'}));
 }
 
@@ -165,11 +170,11 @@ TEST_F(WindowsLayers, PrintsLinesWithOneCarriageReturn) {
     const int file = _open(file_name.c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, 0666);
     ASSERT_GE(file, 0);
     _dup2(file, _fileno(stdout));
-    console_print_line("Compressing...");
-    console_print_line("");
+    const bool printed = console_print_line("Compressing...").ok() && console_print_line("").ok();
     _dup2(saved_output, _fileno(stdout));
     _close(file);
     _close(saved_output);
+    EXPECT_TRUE(printed);
     const std::string expected = "Compressing...\r\n\r\n";
     EXPECT_EQ(read_file(file_name), Bytes(expected.begin(), expected.end()));
 }
