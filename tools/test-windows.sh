@@ -116,6 +116,16 @@ for case in empty long-runs random folder; do
     cmp "$work/rle-$case/windows/sampletxt.txt" "$work/rle-$case/windows/sampletxt.rle.txt" ||
         fail "rlesample on $case: the round trip is not exact"
 done
+for option in --help --version; do
+    mkdir -p "$work/rle$option/linux" "$work/rle$option/windows"
+    run_rlesample "$work/rle$option/linux" "$linux/rle/rlesample" "$option" </dev/null
+    run_rlesample "$work/rle$option/windows" wine "$project/rle/rlesample.exe" "$option" </dev/null
+    for file in status stdout stderr; do
+        cmp "$work/rle$option/linux/$file" "$work/rle$option/windows/$file" ||
+            fail "rlesample $option: $file differs from the Linux build's"
+    done
+    [ ! -e "$work/rle$option/windows/sampletxt.rle" ] || fail "rlesample $option ran the codec"
+done
 printf 'Compressing...\r\nRLE\r\nDecompressing...\r\nRLE\r\nWell done...\r\n' |
     cmp - "$work/rle-empty/windows/stdout" || fail "rlesample's five lines are not as written"
 
