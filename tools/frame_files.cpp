@@ -14,7 +14,7 @@
 #include <set>
 #include <thread>
 
-#include "platform/files/regular_file.h"
+#include "platform/files/posix_call.h"
 
 namespace {
 
@@ -28,10 +28,12 @@ struct Temporaries {
 Temporaries temporaries;
 std::atomic<unsigned> temporaries_made{0};
 
-// Made and noted at once under the lock, so that a signal finds every temporary there is.
-int make_temporary(const std::string& name, int& refusal) {
+// Made and noted at once under the lock, so that a signal finds every temporary there is. Made
+// exclusively, so it is a new regular file of this run and nothing that was there before.
+int make_temporary(const std::string& name) {
     const std::lock_guard held(temporaries.lock);
-    const int descriptor = open_regular(name, O_WRONLY | O_CREAT | O_EXCL, refusal);
+    const int descriptor = retry_interrupted(
+        [&] { return ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
     if (descriptor >= 0) {
         temporaries.names.insert(name);
     }
@@ -71,20 +73,20 @@ std::string temporary_name_for(const std::string& file_name) {
 }  // namespace
 
 FileInProgress::FileInProgress(std::string file_name) : file_name_(std::move(file_name)) {
-    struct stat status {};
-    if (::stat(file_name_.c_str(), &status) == 0 && kind_refusal(status) != 0) {
-        failure_ =
-            Failure{"write", file_name_,
-                    kind_refusal(status) == EISDIR ? std::strerror(EISDIR) : "not a regular file"};
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_type kind = fs::status(file_name_, error).type();
+    if (kind != fs::file_type::regular && kind != fs::file_type::not_found &&
+        kind != fs::file_type::none) {
+        failure_ = Failure{
+            "write", file_name_,
+            kind == fs::file_type::directory ? std::strerror(EISDIR) : "not a regular file"};
         return;
     }
     temporary_name_ = temporary_name_for(file_name_);
-    int refusal = 0;
-    descriptor_ = make_temporary(temporary_name_, refusal);
+    descriptor_ = make_temporary(temporary_name_);
     if (descriptor_ < 0) {
-        failure_ = refusal == not_a_regular_file
-                       ? Failure{"write", file_name_, "not a regular file"}
-                       : failure_of(refusal);
+        failure_ = failure_of(errno);
         temporary_name_.clear();
     }
 }
