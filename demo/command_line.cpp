@@ -114,13 +114,14 @@ int refuse_value(const ProgramInfo& program, const std::string& message) {
     return 2;
 }
 
-std::string refused_asset_line(const std::string& file_name, const std::string& folder,
-                               const Failure& failure, const std::string& consequence,
-                               const std::string& installed_dir) {
-    std::string line = "scrolldemo: \"" + file_name + "\" in " + folder + ": " +
-                       failure_text(failure) + "; " + consequence;
+std::string refused_asset_line(const ProgramInfo& program, const std::string& file_name,
+                               const std::string& folder, const Failure& failure,
+                               const std::string& consequence, const std::string& installed_dir) {
+    std::string line = std::string(program.name) + ": \"" + file_name + "\" in " + folder +
+                       ": " + failure_text(failure) + "; " + consequence;
     if (!installed_dir.empty()) {
-        line += " (scrolldemo -C " + installed_dir + " finds the installed one)";
+        line += " (" + std::string(program.name) + " -C " + installed_dir +
+                " finds the installed one)";
     }
     return line;
 }

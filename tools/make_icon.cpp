@@ -64,12 +64,12 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Colour> icon;
-    run_demo(headless_demo_host(1, [&](std::int64_t frame, Screen& screen) {
+    run_headless_demo(1, [&](std::int64_t frame, Screen& screen) {
         if (frame == icon_frame) {
             icon = halve_corner(copy_screen_pixels(screen));
         }
         return frame < icon_frame;
-    }));
+    });
 
     if (const std::optional<Failure> failure =
             write_png_rgb(out.string(), icon_size, icon_size, icon.data())) {

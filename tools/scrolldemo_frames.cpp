@@ -297,7 +297,7 @@ int main(int argc, char** argv) {
     }
     std::optional<Failure> write_failure;
     std::int64_t last_drawn = 0;
-    const DemoHost host = headless_demo_host(options.seed, [&](std::int64_t frame, Screen& screen) {
+    run_headless_demo(options.seed, [&](std::int64_t frame, Screen& screen) {
         last_drawn = frame;
         if (frame == *wanted) {
             write_failure = write_frame(options, frame, screen);
@@ -310,7 +310,6 @@ int main(int argc, char** argv) {
         draw_progress(progress, frame, false);
         return wanted.has_value();
     });
-    run_demo(host);
     draw_progress(progress, last_drawn, true);
 
     if (write_failure) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sound/module_file.h"
@@ -80,15 +81,45 @@ std::int32_t gain_millibel(int volume) {
     return static_cast<std::int32_t>(std::lround(2000.0 * std::log10(volume / 255.0)));
 }
 
+Failure not_opened(std::string reason) {
+    return {"open", "a sound device", std::move(reason)};
+}
+
+// The library's calls behind the seam a host hands to the demo.
+class DeviceOutput final : public SoundOutput {
+public:
+    DeviceOutput() = default;
+    ~DeviceOutput() override { sound_close(); }
+    DeviceOutput(const DeviceOutput&) = delete;
+    DeviceOutput& operator=(const DeviceOutput&) = delete;
+
+    Result<Song*> load_song(const char* file_name) override {
+        Failure failure;
+        Song* song = music_load_song(file_name, &failure);
+        if (song == nullptr) {
+            return failure;
+        }
+        return song;
+    }
+    void set_master_volume(Song* song, int volume) override {
+        music_set_master_volume(song, volume);
+    }
+    void play_song(Song* song) override { music_play_song(song); }
+    void stop_song(Song* song) override { music_stop_song(song); }
+    void free_song(Song* song) override { music_free_song(song); }
+};
+
 }  // namespace
 
-bool sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
+Result<> sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     sound_close();
     if (mixing_rate < lowest_rate || mixing_rate > highest_rate) {
-        return false;
+        return not_opened("the mixing rate must be " + std::to_string(lowest_rate) + " to " +
+                          std::to_string(highest_rate) + " Hz, not " +
+                          std::to_string(mixing_rate));
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return false;
+        return not_opened(SDL_GetError());
     }
     output.mixing_rate = mixing_rate;
     SDL_AudioSpec wanted{};
@@ -102,11 +133,12 @@ bool sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     // mixed at the rate asked for.
     output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (output.device == 0) {
+        Failure failure = not_opened(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return failure;
     }
     SDL_PauseAudioDevice(output.device, 0);
-    return true;
+    return {};
 }
 
 Song* music_load_song(const char* file_name, Failure* failure) {
@@ -177,4 +209,12 @@ void sound_close() {
     SDL_CloseAudioDevice(output.device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     output = Output{};
+}
+
+Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate, int channels,
+                                                       unsigned flags) {
+    if (const Result<> opened = sound_init(mixing_rate, channels, flags); !opened) {
+        return opened.failure();
+    }
+    return std::unique_ptr<SoundOutput>(std::make_unique<DeviceOutput>());
 }
