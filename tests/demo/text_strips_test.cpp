@@ -28,10 +28,19 @@ TEST(TextStrips, TextColoursAndPlaces) {
         std::set<Colour> bit_colours;
     } cases[] = {
         {"both texts right of their strips", {}, {0}, {0}},
-        {"level 0 draws black", {0, -600, 0, 0}, {0}, {0}},
-        {"full levels", {0, -600, 255, 255}, {0, 0xFFFFFF}, {0, 0x00FF00}},
-        {"texts wholly left of their strips", {-8 * 203, -8 * 327 - 600, 255, 255}, {0}, {0}},
-        {"grey and green levels", {100, 0, 64, 200}, {0, 0x404040}, {0, 0x00C800}},
+        {"level 0 draws black", {.scrollX = 0, .bitX = -600}, {0}, {0}},
+        {"full levels",
+         {.scrollX = 0, .bitX = -600, .greyLevel = 255, .greenLevel = 255},
+         {0, 0xFFFFFF},
+         {0, 0x00FF00}},
+        {"texts wholly left of their strips",
+         {.scrollX = -8 * 203, .bitX = -8 * 327 - 600, .greyLevel = 255, .greenLevel = 255},
+         {0},
+         {0}},
+        {"grey and green levels",
+         {.scrollX = 100, .bitX = 0, .greyLevel = 64, .greenLevel = 200},
+         {0, 0x404040},
+         {0, 0x00C800}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -85,9 +94,8 @@ TEST(TangentColumns, GreetingLiesOnItsFixedCurveAndStopsAtColumn634) {
     const auto screen = screen_filled_with(background);
     TextStrips strips;
     strips.greeting = image_create(640, 64, fill);  // no bit strip: its stamps are skipped
-    FrameState state;
-    state.wave = 7;  // the greeting's curve does not depend on it
-    draw_tangent_columns(*screen, strips, state);
+    // The greeting's curve does not depend on the wave.
+    draw_tangent_columns(*screen, strips, FrameState{.wave = 7});
 
     const struct {
         int pass;
