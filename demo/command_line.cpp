@@ -117,11 +117,11 @@ int refuse_value(const ProgramInfo& program, const std::string& message) {
 std::string refused_asset_line(const ProgramInfo& program, const std::string& file_name,
                                const std::string& folder, const Failure& failure,
                                const std::string& consequence, const std::string& installed_dir) {
-    std::string line = std::string(program.name) + ": \"" + file_name + "\" in " + folder +
-                       ": " + failure_text(failure) + "; " + consequence;
+    std::string line = std::string(program.name) + ": \"" + file_name + "\" in " + folder + ": " +
+                       failure_text(failure) + "; " + consequence;
     if (!installed_dir.empty()) {
-        line += " (" + std::string(program.name) + " -C " + installed_dir +
-                " finds the installed one)";
+        line +=
+            " (" + std::string(program.name) + " -C " + installed_dir + " finds the installed one)";
     }
     return line;
 }

@@ -27,7 +27,8 @@ public:
 class Screen {
 public:
     static constexpr int key_count = 128;  // PC set-1 scan codes 0..127
-    static constexpr int caption_characters = 127;  // what a window's or page's title keeps
+    // The characters of a caption that a window's or a page's title keeps.
+    static constexpr int caption_characters = 127;
 
     Screen(int width, int height);
     ~Screen();  // stops the presenter before the pixels go

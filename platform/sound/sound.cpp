@@ -115,8 +115,7 @@ Result<> sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     sound_close();
     if (mixing_rate < lowest_rate || mixing_rate > highest_rate) {
         return not_opened("the mixing rate must be " + std::to_string(lowest_rate) + " to " +
-                          std::to_string(highest_rate) + " Hz, not " +
-                          std::to_string(mixing_rate));
+                          std::to_string(highest_rate) + " Hz, not " + std::to_string(mixing_rate));
     }
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return not_opened(SDL_GetError());

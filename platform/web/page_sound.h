@@ -7,5 +7,4 @@
 
 // Opens the page's module player as a host's SoundOutput. The browser picks the mixing rate, so
 // `mixing_rate`, `channels` and `flags` are not looked at; it always opens.
-Result<std::unique_ptr<SoundOutput>> open_page_sound(int mixing_rate, int channels,
-                                                     unsigned flags);
+Result<std::unique_ptr<SoundOutput>> open_page_sound(int mixing_rate, int channels, unsigned flags);

@@ -154,9 +154,8 @@ TEST_F(RunDemo, RunsSilentWithoutSoundOutput) {
             expected.push_back(
                 "no sound: cannot open a sound device: Audio target 'bogus' not available");
         }
-        expected.insert(expected.end(),
-                        {"no picture horse.bmp: cannot open: not a regular file", "frame 0",
-                         "frame 1"});
+        expected.insert(expected.end(), {"no picture horse.bmp: cannot open: not a regular file",
+                                         "frame 0", "frame 1"});
         EXPECT_EQ(log, expected);
     }
 }
