@@ -1,6 +1,7 @@
 #include "platform/sound/sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
@@ -81,6 +82,26 @@ std::int32_t gain_millibel(int volume) {
     return static_cast<std::int32_t>(std::lround(2000.0 * std::log10(volume / 255.0)));
 }
 
+// alsa-lib's error handler, snd_lib_error_handler_t.
+void ignore_alsa_error(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
+// Where no sound card is there, alsa-lib prints lines of its own on stderr before SDL gives up,
+// and SDL's reason says the same in one. This quiets alsa-lib where it is installed; it stays
+// loaded, so the handler holds when SDL loads it.
+void quiet_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NODELETE);
+    if (alsa == nullptr) {
+        return;
+    }
+    using SetHandler = int (*)(decltype(&ignore_alsa_error));
+    if (const auto set_handler =
+            reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set_handler(ignore_alsa_error);
+    }
+    dlclose(alsa);
+}
+
 Failure not_opened(std::string reason) {
     return {"open", "a sound device", std::move(reason)};
 }
@@ -117,6 +138,7 @@ Result<> sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
         return not_opened("the mixing rate must be " + std::to_string(lowest_rate) + " to " +
                           std::to_string(highest_rate) + " Hz, not " + std::to_string(mixing_rate));
     }
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         return not_opened(SDL_GetError());
     }

@@ -57,14 +57,15 @@ expect_one_line() {
         fail "expected the demo's one line about $2: $(cat "$work/stderr")"
 }
 
-# Without a sound device (a driver SDL does not have, or a device that cannot be opened) the
-# demo says so in one line and runs on, silent.
+# Without a sound device (a driver SDL does not have, or a device that cannot be opened, also
+# through ALSA, whose library has lines of its own to say) the demo says so in one line and
+# runs on, silent.
 check_no_sound_device() {
     local driver
-    for driver in bogus disk; do
+    for driver in bogus disk alsa; do
         mkdir -p "$work/run"
         cp -R "$assets"/. "$work/run/"
-        start_in "$work/run" env SDL_AUDIODRIVER="$driver" \
+        start_in "$work/run" env SDL_AUDIODRIVER="$driver" AUDIODEV=no-such-device \
             SDL_DISKAUDIOFILE="$work/no-such-folder/audio.raw" "$scrolldemo"
         sleep 1
         demo_running || fail "$driver: the demo ended without a sound device: $(cat "$work/stderr")"

@@ -325,7 +325,10 @@ TEST_F(SoundTest, WithoutADeviceInitSaysWhyAndEveryCallSucceedsSilently) {
     const Case cases[] = {
         {"unknown driver", "no-such-driver", {}},
         {"disk file that cannot be created", "disk", directory / "missing" / "output.raw"},
+        // alsa-lib has lines of its own to say about a device it does not know.
+        {"ALSA device that does not exist", "alsa", {}},
     };
+    setenv("AUDIODEV", "no-such-device", 1);
     for (const Case& item : cases) {
         use_driver(item.driver, item.disk_file);
         testing::internal::CaptureStderr();
