@@ -11,6 +11,9 @@
 
 #include "platform/graphics/screen.h"
 
+// The test's own song handle; the demo only passes it on.
+struct Song {};
+
 namespace {
 
 using Log = std::vector<std::string>;
@@ -18,13 +21,6 @@ using Log = std::vector<std::string>;
 OpenedScreen headless_screen() {
     return OpenedScreen{open_headless_screen(640, 480)};
 }
-
-}  // namespace
-
-// The test's own song handle; the demo only passes it on.
-struct Song {};
-
-namespace {
 
 // A sound output that writes every call into the log; a song loads only when `song_loads`.
 class LoggingOutput final : public SoundOutput {
