@@ -12,6 +12,6 @@ void draw_noise_field(Screen& screen) {
     }
 }
 
-std::optional<Failure> draw_picture(Screen& screen) {
+Result<> draw_picture(Screen& screen) {
     return load_bmp(screen, picture_file_name);
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <optional>
-
 #include "platform/graphics/graphics.h"
 
 // The backdrop, drawn once before the first frame and never redrawn.
@@ -21,4 +19,4 @@ void draw_noise_field(Screen& screen);
 
 // Loads "horse.bmp" from the working directory onto the top-left corner; a missing or refused
 // picture leaves the noise as it is, and the result says why.
-std::optional<Failure> draw_picture(Screen& screen);
+Result<> draw_picture(Screen& screen);

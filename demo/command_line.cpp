@@ -32,6 +32,25 @@ bool takes_no_value(const std::vector<option>& options, int value) {
     return false;
 }
 
+// The long options that the abbreviation `--name` could stand for, when it names none exactly.
+std::vector<std::string> options_abbreviated(const std::vector<option>& options,
+                                             const std::string& name) {
+    const std::string_view abbreviation = std::string_view(name).substr(2);
+    std::vector<std::string> candidates;
+    for (const option& entry : options) {
+        if (entry.name == nullptr) {
+            continue;
+        }
+        if (entry.name == abbreviation) {
+            return {};
+        }
+        if (std::string_view(entry.name).starts_with(abbreviation)) {
+            candidates.push_back(std::string("--") + entry.name);
+        }
+    }
+    return candidates;
+}
+
 // Why getopt_long stopped at argv[optind - 1]; `id` is what it returned (':' or '?').
 std::string refusal_of(int id, char** argv, const std::vector<option>& options) {
     const char* argument = argv[optind - 1];
@@ -46,6 +65,19 @@ std::string refusal_of(int id, char** argv, const std::vector<option>& options) 
     }
     if (!long_form && optopt != 0) {
         return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    }
+    const std::vector<std::string> candidates =
+        long_form ? options_abbreviated(options, option_name(argument))
+                  : std::vector<std::string>();
+    if (candidates.size() > 1) {
+        std::string refusal = "option '" + option_name(argument) + "' is ambiguous: it could be";
+        for (std::size_t index = 0; index < candidates.size(); ++index) {
+            refusal += (index == 0                       ? " "
+                        : index + 1 == candidates.size() ? " or "
+                                                         : ", ") +
+                       candidates[index];
+        }
+        return refusal;
     }
     return "unknown option '" + option_name(argument) + "'";
 }
@@ -114,14 +146,13 @@ int refuse_value(const ProgramInfo& program, const std::string& message) {
     return 2;
 }
 
-std::string refused_asset_line(const ProgramInfo& program, const std::string& file_name,
-                               const std::string& folder, const Failure& failure,
-                               const std::string& consequence, const std::string& installed_dir) {
-    std::string line = std::string(program.name) + ": \"" + file_name + "\" in " + folder + ": " +
+std::string refused_asset_line(const std::string& file_name, const std::string& folder,
+                               const Failure& failure, const std::string& consequence,
+                               const std::string& installed_dir, const std::string& program_name) {
+    std::string line = program_name + ": \"" + file_name + "\" in " + folder + ": " +
                        failure_text(failure) + "; " + consequence;
     if (!installed_dir.empty()) {
-        line +=
-            " (" + std::string(program.name) + " -C " + installed_dir + " finds the installed one)";
+        line += " (" + program_name + " -C " + installed_dir + " finds the installed one)";
     }
     return line;
 }

@@ -42,12 +42,12 @@ int refuse_command_line(const ProgramInfo& program, const std::string& message);
 // Prints "NAME: MESSAGE" on stderr; returns 2. For a value of the right option that is wrong.
 int refuse_value(const ProgramInfo& program, const std::string& message);
 
-// The line scrolldemo prints when `file_name` in `folder` is missing or refused: why, what the
-// demo does without it, and, when `installed_dir` is not empty, the -C that finds the
-// installed copy.
-std::string refused_asset_line(const ProgramInfo& program, const std::string& file_name,
-                               const std::string& folder, const Failure& failure,
-                               const std::string& consequence, const std::string& installed_dir);
+// The line scrolldemo (or `program_name`) prints when `file_name` in `folder` is missing or
+// refused: why, what the program does without it, and, when `installed_dir` is not empty, the
+// -C that finds the installed copy.
+std::string refused_asset_line(const std::string& file_name, const std::string& folder,
+                               const Failure& failure, const std::string& consequence,
+                               const std::string& installed_dir, const std::string& program_name);
 
 // The installed asset folder when it exists and is not `folder` itself, else empty.
 std::string installed_asset_hint(const std::string& folder);

@@ -3,12 +3,12 @@
 #include <cmath>
 #include <limits>
 
+#include "demo/rainbow_bars.h"
 #include "platform/graphics/geometry.h"
 
 namespace {
 
 constexpr std::int32_t hue_step = 8;
-constexpr std::int32_t wheel_positions = 768;
 constexpr std::int32_t full_level = 255;
 constexpr std::int32_t green_starts_below_scroll_x = 450;
 constexpr std::int32_t bit_x_wrap_below = -2000;

@@ -62,8 +62,8 @@ void report_refused_asset(const ProgramInfo& info, DemoAsset asset, const char* 
                           const Failure& failure) {
     std::error_code error;
     const std::string folder = std::filesystem::current_path(error).string();
-    const std::string line = refused_asset_line(
-        info, file_name, folder, failure, consequence_of(asset), installed_asset_hint(folder));
+    const std::string line = refused_asset_line(file_name, folder, failure, consequence_of(asset),
+                                                installed_asset_hint(folder), info.name);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 

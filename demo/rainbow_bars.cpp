@@ -6,7 +6,6 @@
 
 namespace {
 
-constexpr std::int32_t wheel_positions = 768;
 constexpr std::int32_t ramp_length = 128;
 
 // The ramps are exact before rounding; their one half, 127.5 at offset 64, becomes 128.

@@ -14,6 +14,8 @@ inline constexpr int top_bar_last_row = 8;
 inline constexpr int bottom_bar_first_row = 472;
 inline constexpr int bottom_bar_last_row = 480;
 
+inline constexpr std::int32_t wheel_positions = 768;
+
 // The colour wheel: 768 positions in six ramps of 128, blue → magenta → red → yellow → green →
 // cyan → blue. A position of 768 or more is first reduced modulo 768 in the caller's variable;
 // a negative one is left as it is and gives blue.

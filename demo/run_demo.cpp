@@ -6,15 +6,14 @@
 #include "demo/rainbow_bars.h"
 #include "demo/text_strips.h"
 #include "platform/graphics/random.h"
+#include "platform/sound/song_render.h"
 
 namespace {
 
 constexpr char caption[] = "Kurvolino";
 constexpr int escape_scan_code = 1;
-constexpr char music_file_name[] = "Zu_lom.xm";
 constexpr int mixing_rate = 64000;
 constexpr int sound_channels = 32;
-constexpr int music_volume = 255;
 
 void report_refused(const DemoHost& host, DemoAsset asset, const char* file_name,
                     const Failure& failure) {
@@ -52,7 +51,7 @@ Music start_music(const DemoHost& host) {
     } else {
         report_refused(host, DemoAsset::music, music_file_name, loaded.failure());
     }
-    music.output->set_master_volume(music.song, music_volume);
+    music.output->set_master_volume(music.song, demo_master_volume);
     music.output->play_song(music.song);
     return music;
 }
@@ -98,8 +97,8 @@ Result<> run_demo(const DemoHost& host) {
     }
     FrameState state;
     draw_noise_field(screen);
-    if (const std::optional<Failure> refused = draw_picture(screen)) {
-        report_refused(host, DemoAsset::picture, picture_file_name, *refused);
+    if (const Result<> drawn = draw_picture(screen); !drawn) {
+        report_refused(host, DemoAsset::picture, picture_file_name, drawn.failure());
     }
 
     bool running = host_wants_next_frame(host, 0, screen);

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
-#include <optional>
 #include <span>
 
 #include "platform/graphics/bmp.h"
@@ -13,9 +12,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const std::unique_ptr<Screen> screen = open_headless_screen(640, 480);
-    const std::optional<Failure> refused =
-        load_bmp_bytes(*screen, std::span<const unsigned char>(data, size));
-    if (refused && refused->reason.empty()) {
+    const Result<> loaded = load_bmp_bytes(*screen, std::span<const unsigned char>(data, size));
+    if (!loaded && loaded.failure().reason.empty()) {
         std::abort();  // a failure always says why
     }
     return 0;

@@ -20,6 +20,8 @@ test_packages=(
     dpkg-dev file lintian desktop-file-utils groff-base man-db
     # the README's animated preview (tools/make-preview.sh)
     webp
+    # the video recording (tools/record-video.sh) and its test
+    ffmpeg
     # the browser build and its test in headless Chromium
     emscripten chromium nodejs
 )

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tools/bmp_writer.h"
+
 namespace {
 
 constexpr int picture_width = 210;  // not a multiple of 4: every row carries two padding bytes
@@ -454,51 +456,16 @@ Canvas draw_picture() {
     return canvas;
 }
 
-void put_u16(std::vector<std::uint8_t>& out, unsigned value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-void put_u32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    put_u16(out, value & 0xFFFF);
-    put_u16(out, value >> 16);
-}
-
-// File header, 40-byte information header, palette right after them, then the rows bottom
-// first, each padded to a multiple of four bytes.
-std::vector<std::uint8_t> encode_bmp(const Canvas& canvas) {
-    constexpr std::uint32_t palette_bytes = 4 * palette.size();
-    constexpr std::uint32_t pixel_offset = 54 + palette_bytes;
-    constexpr std::uint32_t row_bytes = (picture_width + 3) / 4 * 4;
-    constexpr std::uint32_t pixel_bytes = row_bytes * picture_height;
-
-    std::vector<std::uint8_t> out;
-    out.push_back('B');
-    out.push_back('M');
-    put_u32(out, pixel_offset + pixel_bytes);  // file size
-    put_u32(out, 0);                           // reserved
-    put_u32(out, pixel_offset);
-    put_u32(out, 40);  // information-header size
-    put_u32(out, picture_width);
-    put_u32(out, picture_height);  // positive: bottom row first
-    put_u16(out, 1);               // planes
-    put_u16(out, 8);               // bits per pixel
-    put_u32(out, 0);               // no compression
-    put_u32(out, pixel_bytes);
-    put_u32(out, 2835);  // 72 dots an inch, both ways
-    put_u32(out, 2835);
-    put_u32(out, palette.size());  // colours used
-    put_u32(out, 0);               // all of them important
+// 8 bits a pixel, the palette in Ink order.
+std::vector<unsigned char> encode_picture(const Canvas& canvas) {
+    std::vector<std::uint32_t> entries;
     for (const Rgb& entry : palette) {
-        out.insert(out.end(), {entry.blue, entry.green, entry.red, 0});
+        entries.push_back(std::uint32_t{entry.red} << 16 | std::uint32_t{entry.green} << 8 |
+                          entry.blue);
     }
-    for (int row = picture_height - 1; row >= 0; --row) {
-        for (int column = 0; column < picture_width; ++column) {
-            out.push_back(static_cast<std::uint8_t>(canvas.at(column, row)));
-        }
-        out.resize(out.size() + row_bytes - picture_width, 0);
-    }
-    return out;
+    return bmp_writer::encode(picture_width, picture_height, 8, entries, [&](int column, int row) {
+        return static_cast<std::uint32_t>(canvas.at(column, row));
+    });
 }
 
 }  // namespace
@@ -508,7 +475,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_horse <output.bmp>\n");
         return 1;
     }
-    const std::vector<std::uint8_t> bytes = encode_bmp(draw_picture());
+    const std::vector<unsigned char> bytes = encode_picture(draw_picture());
     std::ofstream file(argv[1], std::ios::binary);
     file.write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));

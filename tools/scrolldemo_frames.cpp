@@ -1,9 +1,11 @@
 // scrolldemo-frames: runs the demo's own sequence on a headless Screen, without window, sound
 // or pacing, and saves the frames asked for, as PNG or as the Screen's raw Colours, or streams
-// them raw to standard output.
+// them raw to standard output; and the demo's music for those frames as a WAV file.
 
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -11,9 +13,11 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
-#include <string_view>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "demo/command_line.h"
@@ -21,6 +25,11 @@
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
 #include "platform/graphics/screen.h"
+#include "platform/sound/song_render.h"
+#include "tools/frame_files.h"
+#include "tools/frame_music.h"
+#include "tools/frame_ranges.h"
+#include "tools/frame_writers.h"
 #include "tools/png_writer.h"
 
 namespace {
@@ -29,111 +38,112 @@ constexpr int seed_option = 256;
 constexpr int out_option = 257;
 constexpr int raw_option = 258;
 constexpr int stream_option = 259;
+constexpr int music_option = 260;
+constexpr int rate_option = 261;
+constexpr int fps_option = 262;
+
+constexpr int default_rate = 48000;
+constexpr int default_fps = 60;
+constexpr int highest_fps = 1000;
+// Frames handed to the writers and not yet written, for each writer thread: enough that none
+// waits for the drawing, few enough that memory stays small (1.2 MB a frame).
+constexpr std::size_t frames_in_flight_per_writer = 2;
 
 const ProgramInfo program = {
     "scrolldemo-frames",
     "Usage: scrolldemo-frames [OPTION]... --out DIR FRAME...\n"
     "  or:  scrolldemo-frames [OPTION]... --stream FRAME...\n"
+    "  or:  scrolldemo-frames [OPTION]... --music FILE.wav FRAME...\n"
     "Run the Kurvolino demo's frames headless, without window, sound or pacing, and save the\n"
-    "frames asked for. Frame 0 is the backdrop, frame n the end of frame n. It reads\n"
-    "\"horse.bmp\" from the working directory.\n"
+    "frames asked for, and their music. Frame 0 is the backdrop, frame n the end of frame n.\n"
+    "It reads \"horse.bmp\" (and with --music \"Zu_lom.xm\") from the working directory.\n"
     "\n"
     "FRAME is a number, A..B (A to B, both included) or A..B:STEP (every STEP-th from A);\n"
     "lists and ranges mix, and each frame is written once, in ascending order.\n"
     "\n"
-    "  -C, --directory=DIR  change into DIR first (a relative --out is then taken from there)\n"
+    "  -C, --directory=DIR  change into DIR first (a relative --out or --music is then taken\n"
+    "                         from there)\n"
     "      --out=DIR        write frame-NNNNNN.png (or .raw) files into DIR, made if missing\n"
     "      --raw            write the Screen's Colours, 640x480x4 bytes a frame, each\n"
     "                         0x00RRGGBB little-endian (bytes B, G, R, 0), instead of PNG\n"
     "      --stream         write the frames one after another to standard output, raw;\n"
     "                         a reader that closes the pipe ends it at once, silently, by\n"
     "                         SIGPIPE, as it ends cat (not with --out)\n"
+    "      --music=FILE     also write the music of the frames, which must follow each other\n"
+    "                         without gaps, as a 16-bit stereo WAV file: the song as the demo\n"
+    "                         plays it, from frame A's start to frame B's end\n"
+    "      --rate=N         the music's samples a second, 8000..192000 (default 48000)\n"
+    "      --fps=N          the frames a second the recording stands for, 1..1000 (default\n"
+    "                         60): frame n is shown from n/N seconds on\n"
     "      --seed=N         seed the random source with N (0..4294967295), not the clock\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
+    "Every file is written under a temporary name and renamed when complete; SIGINT and\n"
+    "SIGTERM remove the temporaries. PNGs are encoded on every core.\n"
     "While it renders, a progress line is shown on standard error when that is a terminal.\n"
-    "A video: scrolldemo-frames --stream 1..600 | ffmpeg -f rawvideo -pixel_format bgr0 \\\n"
-    "  -video_size 640x480 -framerate 60 -i - demo.mp4\n"
+    "A video: scrolldemo-frames --music demo.wav 0..599 &&\n"
+    "  scrolldemo-frames --stream 0..599 | ffmpeg -f rawvideo -pixel_format bgr0 \\\n"
+    "  -video_size 640x480 -framerate 60 -i - -i demo.wav demo.mp4\n"
+    "(tools/record-video.sh in the sources does this in one command)\n"
     "\n"
-    "Exit status: 0 when every frame was written; 1 when one could not be; 2 for a bad\n"
-    "command line or a DIR that cannot be entered.\n"};
-
-// Frames first, first + step, ... up to last.
-struct FrameRange {
-    std::int64_t first = 0;
-    std::int64_t last = 0;
-    std::int64_t step = 1;
-};
+    "Exit status: 0 when every frame was written; 1 when one could not be, or the music\n"
+    "could not be read or written; 2 for a bad command line or a DIR that cannot be entered.\n"};
 
 struct Options {
     std::optional<std::uint32_t> seed;
     bool raw = false;
     bool stream = false;
-    std::string out_dir;
+    std::optional<std::string> out_dir;
+    std::optional<std::string> music_file;
+    std::optional<int> rate;
+    std::optional<int> fps;
     std::vector<FrameRange> frames;
 };
 
-// "N", "A..B" or "A..B:STEP"; the reason it is refused otherwise.
-std::optional<std::string> parse_frames(const std::string& argument, FrameRange& range) {
-    const std::string quoted = "\"" + argument + "\"";
-    const std::string_view text = argument;
-    const std::size_t dots = text.find("..");
-    if (dots == std::string_view::npos) {
-        const auto frame = parse_whole_number<std::int64_t>(text);
-        if (!frame) {
-            return "not a frame number or range A..B[:STEP]: " + quoted;
-        }
-        range = {*frame, *frame, 1};
+std::optional<int> parse_between(const std::string& text, int lowest, int highest) {
+    const std::optional<int> value = parse_whole_number<int>(text);
+    if (!value || *value < lowest || *value > highest) {
         return std::nullopt;
     }
-    const std::size_t colon = text.find(':', dots);
-    const auto first = parse_whole_number<std::int64_t>(text.substr(0, dots));
-    const auto last = parse_whole_number<std::int64_t>(
-        text.substr(dots + 2, colon == std::string_view::npos ? colon : colon - dots - 2));
-    const auto step = colon == std::string_view::npos
-                          ? std::optional<std::int64_t>(1)
-                          : parse_whole_number<std::int64_t>(text.substr(colon + 1));
-    if (!first || !last || !step) {
-        return "not a frame number or range A..B[:STEP]: " + quoted;
+    return value;
+}
+
+// The refusal of the option's value, or none when it is taken into `options`.
+std::optional<int> read_option(int id, const std::string& value, Options& options) {
+    if (id == raw_option) {
+        options.raw = true;
+    } else if (id == stream_option) {
+        options.stream = true;
+    } else if (id == out_option) {
+        if (value.empty()) {
+            return refuse_value(program, "--out wants a folder, and its name is empty");
+        }
+        options.out_dir = value;
+    } else if (id == music_option) {
+        if (value.empty()) {
+            return refuse_value(program, "--music wants a file, and its name is empty");
+        }
+        options.music_file = value;
+    } else if (id == rate_option) {
+        options.rate = parse_between(value, lowest_song_rate, highest_song_rate);
+        if (!options.rate) {
+            return refuse_value(program,
+                                "--rate wants a whole number 8000..192000, not \"" + value + "\"");
+        }
+    } else if (id == fps_option) {
+        options.fps = parse_between(value, 1, highest_fps);
+        if (!options.fps) {
+            return refuse_value(program,
+                                "--fps wants a whole number 1..1000, not \"" + value + "\"");
+        }
+    } else if (const auto seed = parse_whole_number<std::uint32_t>(value)) {
+        options.seed = *seed;
+    } else {
+        return refuse_value(program,
+                            "--seed wants a whole number 0..4294967295, not \"" + value + "\"");
     }
-    if (*last < *first) {
-        return "range " + quoted + " ends before it starts";
-    }
-    if (*step < 1) {
-        return "range " + quoted + " needs a STEP of 1 or more";
-    }
-    range = {*first, *last, *step};
     return std::nullopt;
-}
-
-// The first frame above `after` that any range holds, or none.
-std::optional<std::int64_t> next_frame(const std::vector<FrameRange>& ranges, std::int64_t after) {
-    std::optional<std::int64_t> next;
-    for (const FrameRange& range : ranges) {
-        std::int64_t candidate = range.first;
-        if (after >= range.first) {
-            // Steps are counted so that nothing past `last` is ever formed.
-            const std::int64_t steps = (after - range.first) / range.step + 1;
-            if (steps > (range.last - range.first) / range.step) {
-                continue;
-            }
-            candidate = range.first + steps * range.step;
-        }
-        if (!next || candidate < *next) {
-            next = candidate;
-        }
-    }
-    return next;
-}
-
-// How many frames the ranges hold together, and the last of them.
-void count_frames(const std::vector<FrameRange>& ranges, std::int64_t& count, std::int64_t& last) {
-    count = 0;
-    for (auto frame = next_frame(ranges, -1); frame; frame = next_frame(ranges, *frame)) {
-        ++count;
-        last = *frame;
-    }
 }
 
 // The exit status when the program is to end at once (after --help, --version or a refusal,
@@ -144,22 +154,16 @@ std::optional<int> read_options(int argc, char** argv, Options& options) {
                           {{"seed", required_argument, nullptr, seed_option},
                            {"out", required_argument, nullptr, out_option},
                            {"raw", no_argument, nullptr, raw_option},
-                           {"stream", no_argument, nullptr, stream_option}});
+                           {"stream", no_argument, nullptr, stream_option},
+                           {"music", required_argument, nullptr, music_option},
+                           {"rate", required_argument, nullptr, rate_option},
+                           {"fps", required_argument, nullptr, fps_option}});
     if (command_line.exit_status) {
         return command_line.exit_status;
     }
     for (const auto& [id, value] : command_line.options) {
-        if (id == raw_option) {
-            options.raw = true;
-        } else if (id == stream_option) {
-            options.stream = true;
-        } else if (id == out_option) {
-            options.out_dir = value;
-        } else if (const auto seed = parse_whole_number<std::uint32_t>(value)) {
-            options.seed = *seed;
-        } else {
-            return refuse_value(program,
-                                "--seed wants a whole number 0..4294967295, not \"" + value + "\"");
+        if (const auto refused = read_option(id, value, options)) {
+            return refused;
         }
     }
     for (const std::string& operand : command_line.operands) {
@@ -169,11 +173,14 @@ std::optional<int> read_options(int argc, char** argv, Options& options) {
         }
         options.frames.push_back(range);
     }
-    if (options.stream && !options.out_dir.empty()) {
+    if (options.stream && options.out_dir) {
         return refuse_command_line(program, "--stream and --out exclude each other");
     }
-    if (!options.stream && options.out_dir.empty()) {
-        return refuse_command_line(program, "--out DIR or --stream is required");
+    if (!options.stream && !options.out_dir && !options.music_file) {
+        return refuse_command_line(program, "--out DIR, --stream or --music FILE is required");
+    }
+    if (!options.music_file && (options.rate || options.fps)) {
+        return refuse_command_line(program, "--rate and --fps go with --music");
     }
     if (options.frames.empty()) {
         return refuse_command_line(program, "no FRAME given");
@@ -185,7 +192,7 @@ std::string frame_file_name(const Options& options, std::int64_t frame) {
     char name[40];
     std::snprintf(name, sizeof name, "frame-%06lld.%s", static_cast<long long>(frame),
                   options.raw ? "raw" : "png");
-    return (std::filesystem::path(options.out_dir) / name).string();
+    return (std::filesystem::path(*options.out_dir) / name).string();
 }
 
 // The Screen's Colours row by row from the top, 4 bytes each, little-endian.
@@ -200,23 +207,6 @@ std::vector<unsigned char> raw_bytes(const std::vector<Colour>& pixels) {
     return bytes;
 }
 
-std::optional<Failure> write_raw(const std::string& file_name, const std::vector<Colour>& pixels) {
-    const std::vector<unsigned char> bytes = raw_bytes(pixels);
-    std::FILE* file = std::fopen(file_name.c_str(), "wb");
-    if (file == nullptr) {
-        return Failure{"write", file_name, std::strerror(errno)};
-    }
-    if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-        Failure failure{"write", file_name, std::strerror(errno)};
-        std::fclose(file);
-        return failure;
-    }
-    if (std::fclose(file) != 0) {
-        return Failure{"write", file_name, std::strerror(errno)};
-    }
-    return std::nullopt;
-}
-
 std::optional<Failure> write_to_stream(const std::vector<Colour>& pixels) {
     const std::vector<unsigned char> bytes = raw_bytes(pixels);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
@@ -226,17 +216,14 @@ std::optional<Failure> write_to_stream(const std::vector<Colour>& pixels) {
     return std::nullopt;
 }
 
-// Where the file or the stream goes wrong, if it does.
-std::optional<Failure> write_frame(const Options& options, std::int64_t frame, Screen& screen) {
-    const std::vector<Colour> pixels = copy_screen_pixels(screen);
-    if (options.stream) {
-        return write_to_stream(pixels);
-    }
+// Where the frame's file goes wrong, if it does; on any thread.
+std::optional<Failure> write_frame_file(const Options& options, std::int64_t frame,
+                                        const std::vector<Colour>& pixels) {
     const std::string file_name = frame_file_name(options, frame);
     if (options.raw) {
-        return write_raw(file_name, pixels);
+        return write_whole_file(file_name, raw_bytes(pixels));
     }
-    return write_png_rgb(file_name, screen.width(), screen.height(), pixels.data());
+    return write_png_rgb(file_name, demo_screen_width, demo_screen_height, pixels.data());
 }
 
 // The line on a terminal's standard error: frames written of all, the rate at which the demo's
@@ -244,28 +231,129 @@ std::optional<Failure> write_frame(const Options& options, std::int64_t frame, S
 struct Progress {
     using Clock = std::chrono::steady_clock;
     bool shown = false;
-    std::int64_t total = 0;
+    std::uint64_t total = 0;
     std::int64_t last_frame = 0;
-    std::int64_t written = 0;
     Clock::time_point start = Clock::now();
     Clock::time_point drawn = Clock::now();
 };
 
-void draw_progress(Progress& progress, std::int64_t frame, bool finished) {
+void draw_progress(Progress& progress, std::int64_t frame, std::int64_t written, bool finished) {
     const Progress::Clock::time_point now = Progress::Clock::now();
     if (!progress.shown || (!finished && now - progress.drawn < std::chrono::milliseconds(100))) {
         return;
     }
     progress.drawn = now;
     const double seconds = std::chrono::duration<double>(now - progress.start).count();
-    const double rate = seconds > 0 ? static_cast<double>(frame + 1) / seconds : 0;
+    const double rate = seconds > 0 ? (static_cast<double>(frame) + 1) / seconds : 0;
     const long long left =
         rate > 0 ? static_cast<long long>(static_cast<double>(progress.last_frame - frame) / rate)
                  : 0;
     std::fprintf(
-        stderr, "\rscrolldemo-frames: %lld of %lld frames, %.0f frames/s, %lld:%02lld left\033[K%s",
-        static_cast<long long>(progress.written), static_cast<long long>(progress.total), rate,
+        stderr, "\rscrolldemo-frames: %lld of %llu frames, %.0f frames/s, %lld:%02lld left\033[K%s",
+        static_cast<long long>(written), static_cast<unsigned long long>(progress.total), rate,
         left / 60, left % 60, finished ? "\n" : "");
+}
+
+void report(const Failure& failure) {
+    std::fprintf(stderr, "scrolldemo-frames: %s\n", failure_text(failure).c_str());
+}
+
+// The song as the demo plays it for the frames, as a WAV file; the exit status when that
+// fails, after its line.
+std::optional<int> write_music(const Options& options, const SampleSpan& span, int rate) {
+    Failure not_loaded;
+    const RenderedSong song = load_rendered_song(music_file_name, not_loaded);
+    if (!song) {
+        std::error_code error;
+        const std::string folder = std::filesystem::current_path(error).string();
+        std::fprintf(
+            stderr, "%s\n",
+            refused_asset_line(music_file_name, folder, not_loaded, "a recording needs its music",
+                               installed_asset_hint(folder), program.name)
+                .c_str());
+        return 1;
+    }
+    if (const auto failure = write_music_wav(*options.music_file, song.get(), span, rate)) {
+        report(*failure);
+        return 1;
+    }
+    return std::nullopt;
+}
+
+// Runs the demo up to the last frame asked for, handing each one asked for to `write`, which
+// returns false to end the run, and then waits for `finish`, whose failure it returns;
+// `written` counts the frames written for the progress line.
+std::optional<Failure> run_frames(const Options& options,
+                                  const std::function<bool(std::int64_t, Screen&)>& write,
+                                  const std::function<std::int64_t()>& written,
+                                  const std::function<std::optional<Failure>()>& finish) {
+    Progress progress;
+    progress.shown = ::isatty(STDERR_FILENO) != 0;
+    if (progress.shown) {
+        progress.total = count_frames(options.frames);
+        progress.last_frame = std::max_element(options.frames.begin(), options.frames.end(),
+                                               [](const FrameRange& a, const FrameRange& b) {
+                                                   return a.last < b.last;
+                                               })
+                                  ->last;
+    }
+    std::optional<std::int64_t> wanted = next_frame(options.frames, -1);
+    std::int64_t last_drawn = 0;
+    run_headless_demo(options.seed, [&](std::int64_t frame, Screen& screen) {
+        last_drawn = frame;
+        if (frame == *wanted) {
+            if (!write(frame, screen)) {
+                return false;
+            }
+            wanted = next_frame(options.frames, frame);
+        }
+        draw_progress(progress, frame, written(), false);
+        return wanted.has_value();
+    });
+    std::optional<Failure> failure = finish();
+    draw_progress(progress, last_drawn, written(), true);
+    return failure;
+}
+
+// The frames to standard output, in order.
+std::optional<Failure> stream_frames(const Options& options) {
+    // A closed pipe ends the run at once and silently, also when started with SIGPIPE ignored.
+    std::signal(SIGPIPE, SIG_DFL);
+    std::optional<Failure> failure;
+    std::int64_t written = 0;
+    return run_frames(
+        options,
+        [&](std::int64_t, Screen& screen) {
+            failure = write_to_stream(copy_screen_pixels(screen));
+            written += failure ? 0 : 1;
+            return !failure;
+        },
+        [&] { return written; }, [&] { return failure; });
+}
+
+// The cores this process may run on (fewer than the machine's under taskset or a container's
+// limit), at least 1.
+int usable_cores() {
+    cpu_set_t cores;
+    if (::sched_getaffinity(0, sizeof cores, &cores) == 0) {
+        return std::max(1, CPU_COUNT(&cores));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+// The frames as files, encoded and written on every core while the next ones are drawn.
+std::optional<Failure> save_frames(const Options& options) {
+    const int threads = usable_cores();
+    FrameWriters writers(threads, frames_in_flight_per_writer * static_cast<std::size_t>(threads),
+                         [&](std::int64_t frame, const std::vector<Colour>& pixels) {
+                             return write_frame_file(options, frame, pixels);
+                         });
+    return run_frames(
+        options,
+        [&](std::int64_t frame, Screen& screen) {
+            return writers.hand_over(frame, copy_screen_pixels(screen));
+        },
+        [&] { return writers.written(); }, [&] { return writers.finish(); });
 }
 
 }  // namespace
@@ -275,45 +363,47 @@ int main(int argc, char** argv) {
     if (const auto status = read_options(argc, argv, options)) {
         return *status;
     }
+    const int rate = options.rate.value_or(default_rate);
+    SampleSpan music_span;
+    if (options.music_file) {
+        FrameRange run;
+        if (const auto refusal = consecutive_frames(options.frames, run)) {
+            return refuse_value(program, *refusal);
+        }
+        const auto span = frame_samples(run, options.fps.value_or(default_fps), rate);
+        if (!span) {
+            return refuse_value(
+                program, "--music: the sound of frames " + std::to_string(run.first) + ".." +
+                             std::to_string(run.last) + " is more than a WAV file holds (4 GiB)");
+        }
+        music_span = *span;
+    }
 
-    if (options.stream) {
-        // A closed pipe ends the run at once and silently, also when started with SIGPIPE ignored.
-        std::signal(SIGPIPE, SIG_DFL);
-    } else {
+    if (options.out_dir) {
         std::error_code directory_error;
-        std::filesystem::create_directories(options.out_dir, directory_error);
+        std::filesystem::create_directories(*options.out_dir, directory_error);
         if (directory_error) {
-            const Failure failure{"create directory", options.out_dir, directory_error.message()};
-            std::fprintf(stderr, "scrolldemo-frames: %s\n", failure_text(failure).c_str());
+            report({"create directory", *options.out_dir, directory_error.message()});
             return 1;
         }
     }
-
-    std::optional<std::int64_t> wanted = next_frame(options.frames, -1);
-    Progress progress;
-    progress.shown = ::isatty(STDERR_FILENO) != 0;
-    if (progress.shown) {
-        count_frames(options.frames, progress.total, progress.last_frame);
+    if (options.out_dir || options.music_file) {
+        remove_temporaries_on_signals(program.name, ::isatty(STDERR_FILENO) != 0);
     }
-    std::optional<Failure> write_failure;
-    std::int64_t last_drawn = 0;
-    run_headless_demo(options.seed, [&](std::int64_t frame, Screen& screen) {
-        last_drawn = frame;
-        if (frame == *wanted) {
-            write_failure = write_frame(options, frame, screen);
-            if (write_failure) {
-                return false;
-            }
-            ++progress.written;
-            wanted = next_frame(options.frames, frame);
+    if (options.music_file) {
+        if (const auto status = write_music(options, music_span, rate)) {
+            return *status;
         }
-        draw_progress(progress, frame, false);
-        return wanted.has_value();
-    });
-    draw_progress(progress, last_drawn, true);
+    }
 
-    if (write_failure) {
-        std::fprintf(stderr, "scrolldemo-frames: %s\n", failure_text(*write_failure).c_str());
+    std::optional<Failure> failure;
+    if (options.stream) {
+        failure = stream_frames(options);
+    } else if (options.out_dir) {
+        failure = save_frames(options);
+    }
+    if (failure) {
+        report(*failure);
         return 1;
     }
     return 0;

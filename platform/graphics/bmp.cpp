@@ -1,7 +1,6 @@
 #include "platform/graphics/bmp.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
+#include <sys/types.h>
 
 #include <algorithm>
 #include <array>
@@ -11,25 +10,27 @@
 #include <cstring>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/files/regular_file.h"
 #include "platform/graphics/colour.h"
+#include "platform/graphics/draw.h"
 
 namespace {
 
-constexpr std::size_t file_header_bytes = 54;  // file header and information header
+constexpr std::size_t file_header_bytes = 14;
 constexpr std::uint32_t info_header_bytes = 40;
+constexpr std::size_t headers_bytes = file_header_bytes + info_header_bytes;
 constexpr std::size_t palette_capacity = 256;
-constexpr std::size_t file_piece_bytes = 64 * 1024;
+constexpr std::size_t palette_entry_bytes = 4;  // blue, green, red, reserved
+// The file is read through a buffer of this size: small enough that a row of which little
+// is drawn costs little more than its drawn bytes, large enough that the rows of a narrow
+// picture come in a few reads.
+constexpr std::size_t file_buffer_bytes = 4096;
 
-// Hands out the input's bytes from an offset on: at least one of the `wanted` bytes, more where
-// they are at hand anyway; an empty piece means that the input ends at the offset, or cannot be
-// read there.
-using PieceAt =
-    std::function<std::span<const unsigned char>(std::uint64_t offset, std::size_t wanted)>;
+// Fills `out` with the input's bytes from `offset` on; false when they cannot all be read.
+using ReadAt = std::function<bool(std::uint64_t offset, std::span<unsigned char> out)>;
 
 // Reads the input in sequence and checks before every read and every skip that the bytes are
 // there, so no count taken from the file can make it run off its data. Skipped bytes are passed
@@ -37,101 +38,130 @@ using PieceAt =
 // size the file declares.
 class ByteCursor {
 public:
-    ByteCursor(PieceAt piece_at, std::uint64_t size)
-        : piece_at_(std::move(piece_at)), size_(size) {}
+    ByteCursor(ReadAt read_at, std::uint64_t size) : read_at_(std::move(read_at)), size_(size) {}
+
+    std::uint64_t remaining() const { return size_ - position_; }
 
     // Fills `out` with the next bytes; false when the input ends first.
     bool read(std::span<unsigned char> out) {
-        while (!out.empty()) {
-            if (piece_.empty()) {
-                piece_ = piece_at_(position_, out.size());
-                if (piece_.empty()) {
-                    return false;
-                }
-            }
-            const std::size_t count = std::min(out.size(), piece_.size());
-            std::memcpy(out.data(), piece_.data(), count);
-            piece_ = piece_.subspan(count);
-            out = out.subspan(count);
-            position_ += count;
+        if (out.empty()) {
+            return true;
         }
+        if (out.size() > remaining() || !read_at_(position_, out)) {
+            return false;
+        }
+        position_ += out.size();
         return true;
     }
 
     // Passes over the next `count` groups of `group_bytes` bytes; false when the input ends
     // first. The product is never formed where it could overflow.
     bool skip(std::uint64_t count, std::uint64_t group_bytes = 1) {
-        if (group_bytes != 0 && count > (size_ - position_) / group_bytes) {
+        if (group_bytes != 0 && count > remaining() / group_bytes) {
             return false;
         }
-        const std::uint64_t bytes = count * group_bytes;
-        piece_ = bytes < piece_.size() ? piece_.subspan(static_cast<std::size_t>(bytes))
-                                       : std::span<const unsigned char>();
-        position_ += bytes;
+        position_ += count * group_bytes;
         return true;
     }
 
 private:
-    PieceAt piece_at_;
+    ReadAt read_at_;
     std::uint64_t size_;  // the input's length; nothing past it is read
     std::uint64_t position_ = 0;
-    std::span<const unsigned char> piece_;  // the bytes at hand from position_ on
 };
 
-struct BmpFormat {
-    std::uint32_t pixel_data_offset = 0;
+// Takes the little-endian fields of a header one after another, in file order.
+class FieldReader {
+public:
+    explicit FieldReader(std::span<const unsigned char> bytes) : bytes_(bytes) {}
+
+    std::uint16_t u16() { return static_cast<std::uint16_t>(take(2)); }
+    std::uint32_t u32() { return take(4); }
+    std::int32_t s32() { return static_cast<std::int32_t>(take(4)); }
+
+private:
+    std::uint32_t take(std::size_t byte_count) {
+        std::uint32_t value = 0;
+        for (std::size_t index = byte_count; index-- > 0;) {
+            value = (value << 8) | bytes_[position_ + index];
+        }
+        position_ += byte_count;
+        return value;
+    }
+
+    std::span<const unsigned char> bytes_;
+    std::size_t position_ = 0;
+};
+
+struct FileHeader {
+    std::uint16_t signature = 0;  // "BM" as a little-endian number
+    std::uint32_t file_size = 0;
+    std::uint16_t reserved_1 = 0;
+    std::uint16_t reserved_2 = 0;
+    std::uint32_t pixel_data_offset = 0;  // implies the number of palette entries
+};
+
+struct InformationHeader {
+    std::uint32_t header_size = 0;
     std::int32_t width = 0;
     std::int32_t height = 0;  // positive: the first row in the file is the bottom row
-    int bits_per_pixel = 0;
+    std::uint16_t planes = 0;
+    std::uint16_t bits_per_pixel = 0;
+    std::uint32_t compression = 0;
+    std::uint32_t image_size = 0;
+    std::int32_t x_pixels_per_metre = 0;
+    std::int32_t y_pixels_per_metre = 0;
+    std::uint32_t colours_used = 0;
+    std::uint32_t colours_important = 0;
+};
+
+struct Headers {
+    FileHeader file;
+    InformationHeader info;
 };
 
 using Palette = std::array<Colour, palette_capacity>;
 
+constexpr std::uint16_t bmp_signature = 'B' | 'M' << 8;
+
 // Why the file is not drawn, or drawn only in part.
-std::optional<Failure> failure(std::string reason) {
+Failure refusal(std::string reason) {
     return Failure{{}, {}, std::move(reason)};
 }
 
-std::optional<Failure> read_failure(int error_number) {
-    return Failure{"read", {}, std::strerror(error_number)};
+FileHeader read_file_header(FieldReader& fields) {
+    FileHeader header;
+    header.signature = fields.u16();
+    header.file_size = fields.u32();
+    header.reserved_1 = fields.u16();
+    header.reserved_2 = fields.u16();
+    header.pixel_data_offset = fields.u32();
+    return header;
 }
 
-std::uint32_t little_endian_at(std::span<const unsigned char> bytes, std::size_t offset,
-                               int byte_count) {
-    std::uint32_t value = 0;
-    for (int index = byte_count - 1; index >= 0; --index) {
-        value = (value << 8) | bytes[offset + static_cast<std::size_t>(index)];
-    }
-    return value;
+InformationHeader read_information_header(FieldReader& fields) {
+    InformationHeader header;
+    header.header_size = fields.u32();
+    header.width = fields.s32();
+    header.height = fields.s32();
+    header.planes = fields.u16();
+    header.bits_per_pixel = fields.u16();
+    header.compression = fields.u32();
+    header.image_size = fields.u32();
+    header.x_pixels_per_metre = fields.s32();
+    header.y_pixels_per_metre = fields.s32();
+    header.colours_used = fields.u32();
+    header.colours_important = fields.u32();
+    return header;
 }
 
-// Reads the 54 header bytes and keeps the fields the loader uses, or says why the file is
-// not one it draws.
-std::optional<Failure> read_format(ByteCursor& input, BmpFormat& format) {
-    std::array<unsigned char, file_header_bytes> header{};
-    const std::span<unsigned char> bytes(header);
-    if (!input.read(bytes.first(1))) {
-        return failure("empty file");
-    }
-    if (header[0] == 0xFD || header[0] == 0xFE) {
-        return failure("raw memory dumps are not supported");
-    }
-    if (header[0] != 'B') {
-        return failure("not a BMP file");
-    }
-    if (!input.read(bytes.subspan(1))) {
-        return failure("truncated header");
-    }
-    if (header[1] != 'M') {
-        return failure("not a BMP file");
-    }
-    const std::uint32_t info_size = little_endian_at(bytes, 14, 4);
-    if (info_size != info_header_bytes) {
-        return failure("information header of " + std::to_string(info_size) +
+// Whether the loader draws a file with this information header, and if not, why.
+Result<> check_information_header(const InformationHeader& header) {
+    if (header.header_size != info_header_bytes) {
+        return refusal("information header of " + std::to_string(header.header_size) +
                        " bytes is not supported");
     }
-    format.bits_per_pixel = static_cast<int>(little_endian_at(bytes, 28, 2));
-    switch (format.bits_per_pixel) {
+    switch (header.bits_per_pixel) {
         case 1:
         case 4:
         case 8:
@@ -139,48 +169,83 @@ std::optional<Failure> read_format(ByteCursor& input, BmpFormat& format) {
         case 32:
             break;
         default:
-            return failure(std::to_string(format.bits_per_pixel) +
+            return refusal(std::to_string(header.bits_per_pixel) +
                            " bits per pixel is not supported");
     }
-    if (little_endian_at(bytes, 30, 4) != 0) {
-        return failure("compressed pixel data is not supported");
+    if (header.compression != 0) {
+        return refusal("compressed pixel data is not supported");
     }
-    format.width = static_cast<std::int32_t>(little_endian_at(bytes, 18, 4));
-    if (format.width <= 0) {
+    if (header.width <= 0) {
         // Refused also because a row of no bytes would let a huge height loop without reading.
-        return failure("a width of " + std::to_string(format.width) + " pixels is not supported");
+        return refusal("a width of " + std::to_string(header.width) + " pixels is not supported");
     }
-    format.height = static_cast<std::int32_t>(little_endian_at(bytes, 22, 4));
-    format.pixel_data_offset = little_endian_at(bytes, 10, 4);
-    return std::nullopt;
+    if (header.height < 0) {
+        return refusal("rows stored top-down are not drawn");
+    }
+    return {};
 }
 
-// Reads the palette entries that the pixel-data offset implies, keeping the colours of the
-// first 256; entries the file does not have stay black.
-std::optional<Failure> read_palette(ByteCursor& input, const BmpFormat& format, Palette& palette) {
+// The file header and the information header, in file order, or why the file is not one the
+// loader draws. The first byte alone tells a file of another kind; a file that ends within
+// the headers is truncated, whatever they hold.
+Result<Headers> read_headers(ByteCursor& input) {
+    std::array<unsigned char, headers_bytes> bytes{};
+    if (!input.read(std::span(bytes).first(1))) {
+        return refusal("empty file");
+    }
+    if (bytes[0] == 0xFD || bytes[0] == 0xFE) {
+        return refusal("raw memory dumps are not supported");
+    }
+    if (bytes[0] != 'B') {
+        return refusal("not a BMP file");
+    }
+    if (!input.read(std::span(bytes).subspan(1))) {
+        return refusal("truncated header");
+    }
+    FieldReader fields(bytes);
+    Headers headers;
+    headers.file = read_file_header(fields);
+    if (headers.file.signature != bmp_signature) {
+        return refusal("not a BMP file");
+    }
+    headers.info = read_information_header(fields);
+    if (Result<> checked = check_information_header(headers.info); !checked) {
+        return checked.failure();
+    }
+    return headers;
+}
+
+// The palette entries that the pixel-data offset implies, keeping the colours of the first 256;
+// entries the file does not have stay black.
+Result<Palette> read_palette(ByteCursor& input, const FileHeader& header) {
     const std::uint64_t entry_count =
-        format.pixel_data_offset > file_header_bytes
-            ? (std::uint64_t{format.pixel_data_offset} - file_header_bytes) / 4
+        header.pixel_data_offset > headers_bytes
+            ? (std::uint64_t{header.pixel_data_offset} - headers_bytes) / palette_entry_bytes
             : 0;
     const std::uint64_t kept_count = std::min<std::uint64_t>(entry_count, palette_capacity);
-    std::array<unsigned char, palette_capacity * 4> entries{};
-    const auto kept_bytes = static_cast<std::size_t>(kept_count * 4);
+    std::array<unsigned char, palette_capacity * palette_entry_bytes> entries{};
+    const auto kept_bytes = static_cast<std::size_t>(kept_count * palette_entry_bytes);
     if (!input.read(std::span(entries).first(kept_bytes)) ||
-        !input.skip(entry_count - kept_count, 4)) {
-        return failure("truncated palette");
+        !input.skip(entry_count - kept_count, palette_entry_bytes)) {
+        return refusal("truncated palette");
     }
-    palette.fill(0);
+    Palette palette{};
     for (std::size_t index = 0; index < kept_count; ++index) {
-        const unsigned char* entry = &entries[index * 4];  // blue, green, red, reserved
+        const unsigned char* entry = &entries[index * palette_entry_bytes];
         palette[index] = make_colour(entry[2], entry[1], entry[0]);
     }
-    return std::nullopt;
+    return palette;
 }
 
 std::uint64_t bytes_for_pixels(int pixel_count, int bits_per_pixel) {
     const std::uint64_t bits =
         static_cast<std::uint64_t>(pixel_count) * static_cast<std::uint64_t>(bits_per_pixel);
     return (bits + 7) / 8;
+}
+
+std::uint32_t little_endian_u32(const unsigned char* bytes) {
+    return std::uint32_t{bytes[0]} | std::uint32_t{bytes[1]} << 8 | std::uint32_t{bytes[2]} << 16 |
+           std::uint32_t{bytes[3]} << 24;
 }
 
 void convert_row(std::span<const unsigned char> bytes, int bits_per_pixel, const Palette& palette,
@@ -209,101 +274,152 @@ void convert_row(std::span<const unsigned char> bytes, int bits_per_pixel, const
             break;
         case 32:
             for (int column = 0; column < pixel_count; ++column) {
-                out[column] = little_endian_at(bytes, static_cast<std::size_t>(column) * 4, 4);
+                out[column] = little_endian_u32(&bytes[static_cast<std::size_t>(column) * 4]);
             }
             break;
     }
 }
 
-// Reads the rows in file order, bottom row first. Only the pixels that land on the Screen are
-// read; the rest of each row, and the rows below the Screen, are passed over. A row is drawn
-// only once the file holds it in full.
-std::optional<Failure> draw_rows(ScreenAccess& access, ByteCursor& input, const BmpFormat& format,
-                                 const Palette& palette) {
-    const int drawn_width = std::min<int>(format.width, access.width());
-    const std::uint64_t row_bytes = bytes_for_pixels(format.width, format.bits_per_pixel);
+// The rows of `picture` that were read in full: first_row .. picture height − 1.
+struct DecodedRows {
+    int first_row = 0;
+    Result<> complete;  // or why the rows above first_row were not read
+};
+
+// Decodes the rows in file order, bottom row first, into `picture`: the file's top-left
+// picture.width × picture.height pixels. Only those pixels are read; the rest of each row,
+// and the rows below them, are passed over. A row is kept only once the file holds it in full.
+DecodedRows read_rows(ByteCursor& input, const InformationHeader& header, const Palette& palette,
+                      const PixelView& picture) {
+    const std::uint64_t row_bytes = bytes_for_pixels(header.width, header.bits_per_pixel);
     const std::uint64_t padded_row_bytes = row_bytes + ((0 - row_bytes) & 3);
-    std::vector<unsigned char> drawn_bytes(
-        static_cast<std::size_t>(bytes_for_pixels(drawn_width, format.bits_per_pixel)));
-    const std::uint64_t rest_of_row = padded_row_bytes - drawn_bytes.size();
-    // The file's first rows lie below the Screen: passed over in one step, however many.
-    const std::int64_t rows_below = std::int64_t{format.height} - access.height();
-    if (rows_below > 0 && !input.skip(static_cast<std::uint64_t>(rows_below), padded_row_bytes)) {
-        return failure("truncated pixel data");
+    const std::uint64_t drawn_bytes = bytes_for_pixels(picture.width, header.bits_per_pixel);
+    std::vector<unsigned char> row(static_cast<std::size_t>(drawn_bytes));
+    const std::uint64_t rest_of_row = padded_row_bytes - drawn_bytes;
+    const DecodedRows truncated{picture.height, refusal("truncated pixel data")};
+    // The file's first rows lie below the picture's drawn part: passed over in one step.
+    const std::uint64_t rows_below =
+        static_cast<std::uint64_t>(header.height) - static_cast<std::uint64_t>(picture.height);
+    if (!input.skip(rows_below, padded_row_bytes)) {
+        return truncated;
     }
-    // 64 bits, so that the most negative height cannot overflow.
-    for (std::int64_t row = std::min<std::int64_t>(format.height, access.height()) - 1; row >= 0;
-         --row) {
-        if (!input.read(drawn_bytes) || !input.skip(rest_of_row)) {
-            return failure("truncated pixel data");
+    for (int picture_row = picture.height - 1; picture_row >= 0; --picture_row) {
+        if (!input.read(row) || !input.skip(rest_of_row)) {
+            return {picture_row + 1, truncated.complete};
         }
-        convert_row(drawn_bytes, format.bits_per_pixel, palette, access.row(static_cast<int>(row)),
-                    drawn_width);
+        convert_row(row, header.bits_per_pixel, palette, picture.row(picture_row), picture.width);
     }
-    return std::nullopt;
+    return {0, {}};
 }
 
-std::optional<Failure> draw_bmp(Screen& screen, ByteCursor& input) {
-    BmpFormat format;
-    if (std::optional<Failure> refused = read_format(input, format)) {
-        return refused;
-    }
-    Palette palette;
-    if (std::optional<Failure> refused = read_palette(input, format, palette)) {
-        return refused;
-    }
-    // Held for the whole transfer, so the picture becomes visible in one piece.
+// Copies rows first_row.. of the picture onto the Screen at the same rows, from column 0, and
+// marks every row: the picture becomes visible in one piece.
+void put_on_screen(Screen& screen, const ConstPixelView& picture, int first_row) {
     ScreenAccess access(screen);
-    std::optional<Failure> refused = draw_rows(access, input, format, palette);
+    if (first_row < picture.height) {
+        put_image(access.view(), 0.0f, static_cast<float>(first_row), picture, 0, first_row,
+                  picture.width - 1, picture.height - 1, PutMode::copy, 0);
+    }
     access.mark_rows(0, access.height());
-    return refused;
+}
+
+// The stages in file order: headers, palette, then the rows into a buffer of the part that lies
+// on the Screen, and only then, with no read under the screen lock, the Screen.
+Result<> load_picture(Screen& screen, ByteCursor& input) {
+    const Result<Headers> headers = read_headers(input);
+    if (!headers) {
+        return headers.failure();
+    }
+    const Result<Palette> palette = read_palette(input, headers->file);
+    if (!palette) {
+        return palette.failure();
+    }
+    const int drawn_width = std::min<int>(headers->info.width, screen.width());
+    const int drawn_height = std::min<int>(headers->info.height, screen.height());
+    if (drawn_height == 0) {
+        put_on_screen(screen, ConstPixelView{}, 0);
+        return {};
+    }
+    // Not cleared: only rows read in full are put on the Screen.
+    const auto pixels = std::make_unique_for_overwrite<Colour[]>(
+        static_cast<std::size_t>(drawn_width) * static_cast<std::size_t>(drawn_height));
+    const PixelView picture{pixels.get(), drawn_width, drawn_height, drawn_width};
+    const DecodedRows decoded = read_rows(input, headers->info, *palette, picture);
+    put_on_screen(screen, picture, decoded.first_row);
+    return decoded.complete;
+}
+
+Failure read_failure(int error_number) {
+    return Failure{"read", {}, std::strerror(error_number)};
+}
+
+// The one use of the file opener: the named regular file, open for reading, or why not.
+Result<ReadFile> open_picture(const std::string& file_name) {
+    Failure not_opened;
+    ReadFile file = open_regular_file(file_name, not_opened);
+    if (!file) {
+        return not_opened;
+    }
+    return file;
+}
+
+// The length of the open file, from its end.
+Result<std::uint64_t> file_size(std::FILE* file) {
+    if (::fseeko(file, 0, SEEK_END) != 0) {
+        return read_failure(errno);
+    }
+    const off_t size = ::ftello(file);
+    if (size < 0) {
+        return read_failure(errno);
+    }
+    return static_cast<std::uint64_t>(size);
 }
 
 }  // namespace
 
-std::optional<Failure> load_bmp(Screen& screen, const std::string& file_name) {
-    Failure not_opened;
-    const ReadFile file = open_regular_file(file_name, not_opened);
-    if (!file) {
-        return not_opened;
+Result<> load_bmp(Screen& screen, const std::string& file_name) {
+    std::array<char, file_buffer_bytes> buffer;  // outlives the stream that reads into it
+    Result<ReadFile> opened = open_picture(file_name);
+    if (!opened) {
+        return opened.failure();
     }
-    const int descriptor = ::fileno(file.get());
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0) {
-        return read_failure(errno);
+    std::FILE* file = opened->get();
+    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
+    const Result<std::uint64_t> size = file_size(file);
+    if (!size) {
+        return size.failure();
     }
-    const auto size = static_cast<std::uint64_t>(status.st_size);
-    std::vector<unsigned char> buffer(file_piece_bytes);
     int read_error = 0;
+    std::uint64_t file_position = *size;
+    // Seeks only past bytes passed over; a seek within the buffer reads nothing.
     ByteCursor input(
-        [&](std::uint64_t offset, std::size_t wanted) {
-            // No more than wanted: what follows may be passed over.
-            const std::uint64_t count_asked =
-                offset < size ? std::min<std::uint64_t>({wanted, buffer.size(), size - offset}) : 0;
-            const ssize_t count = retry_interrupted([&] {
-                return ::pread(descriptor, buffer.data(), static_cast<std::size_t>(count_asked),
-                               static_cast<off_t>(offset));
-            });
-            if (count < 0) {
+        [&](std::uint64_t offset, std::span<unsigned char> out) {
+            if (offset != file_position &&
+                ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) {
                 read_error = errno;
-                return std::span<const unsigned char>();
+                return false;
             }
-            return std::span<const unsigned char>(buffer).first(static_cast<std::size_t>(count));
+            const std::size_t count = std::fread(out.data(), 1, out.size(), file);
+            file_position = offset + count;
+            if (count < out.size() && std::ferror(file)) {
+                read_error = errno;
+            }
+            return count == out.size();
         },
-        size);
-    std::optional<Failure> refused = draw_bmp(screen, input);
-    if (refused && read_error != 0) {
+        *size);
+    Result<> loaded = load_picture(screen, input);
+    if (!loaded && read_error != 0) {
         return read_failure(read_error);
     }
-    return refused;
+    return loaded;
 }
 
-std::optional<Failure> load_bmp_bytes(Screen& screen, std::span<const unsigned char> bytes) {
+Result<> load_bmp_bytes(Screen& screen, std::span<const unsigned char> bytes) {
     ByteCursor input(
-        [bytes](std::uint64_t offset, std::size_t) {
-            return bytes.subspan(
-                static_cast<std::size_t>(std::min<std::uint64_t>(offset, bytes.size())));
+        [bytes](std::uint64_t offset, std::span<unsigned char> out) {
+            std::memcpy(out.data(), bytes.data() + offset, out.size());
+            return true;
         },
         bytes.size());
-    return draw_bmp(screen, input);
+    return load_picture(screen, input);
 }

@@ -6,8 +6,8 @@
 #include "platform/graphics/colour.h"
 #include "platform/graphics/pixel_view.h"
 
-// An off-screen pixel buffer in the Screen's format. Plain memory with no lock: only the
-// demo's thread ever touches one.
+// An off-screen pixel buffer in the Screen's format. Plain memory with no lock: an Image is used
+// by one thread at a time. image_create and image_destroy may be called on any thread.
 struct Image {
     int width = 0;
     int height = 0;
@@ -29,5 +29,7 @@ struct Image {
 // making and freeing the demo's strips every frame costs no system calls.
 std::unique_ptr<Image> image_create(int width, int height, Colour fill);
 
-// Frees the Image now; the caller's order of frees is kept.
+// Ends the Image at once, in the caller's order. Its buffer is kept for a later image_create
+// while fewer than two are kept and it holds no more than a 640 × 480 Screen's pixels; any
+// other buffer is freed.
 void image_destroy(std::unique_ptr<Image> image);

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include "platform/graphics/blend.h"
 #include "platform/graphics/draw.h"
@@ -396,47 +397,41 @@ void blend_three_of_four(const PixelBlock& block, int alpha) {
 
 namespace {
 
-// With the width known here, each row's copy is a few moves rather than a call. Source and
-// target never overlap, so memcpy serves.
+// `width` is an int, or a std::integral_constant for the narrow widths, whose rows then compile
+// to a few moves rather than a call. Source and target never overlap, so memcpy serves.
+template <typename Width>
+[[gnu::always_inline]] inline void copy_rows(const PixelBlock& block, Width width) {
+    Colour* destination = block.destination;
+    const Colour* source = block.source;
+    for (int k = 0; k < block.height; ++k) {
+        std::memcpy(destination, source, static_cast<std::size_t>(width) * sizeof(Colour));
+        destination += block.destination_stride;
+        source += block.source_stride;
+    }
+}
+
 template <int width>
-void copy_narrow_rows(const PixelBlock& block) {
-    Colour* destination = block.destination;
-    const Colour* source = block.source;
-    for (int k = 0; k < block.height; ++k) {
-        std::memcpy(destination, source, width * sizeof(Colour));
-        destination += block.destination_stride;
-        source += block.source_stride;
-    }
-}
+using Narrow = std::integral_constant<int, width>;
 
-void copy_wide_rows(const PixelBlock& block) {
-    Colour* destination = block.destination;
-    const Colour* source = block.source;
-    for (int k = 0; k < block.height; ++k) {
-        std::memcpy(destination, source, static_cast<std::size_t>(block.width) * sizeof(Colour));
-        destination += block.destination_stride;
-        source += block.source_stride;
-    }
-}
-
-// Inlined into put_image, as the call was a fifth of a greeting stamp's cost.
+// Inlined into put_image, and the narrow widths known at compile time: a stamp is so small that
+// a call, or a memcpy of unknown length, is a large share of it.
 [[gnu::always_inline]] inline void copy_block(const PixelBlock& block) {
     switch (block.width) {
         case 1:
-            return copy_narrow_rows<1>(block);
+            return copy_rows(block, Narrow<1>{});
         case 2:
-            return copy_narrow_rows<2>(block);
+            return copy_rows(block, Narrow<2>{});
         case 3:
-            return copy_narrow_rows<3>(block);
+            return copy_rows(block, Narrow<3>{});
         case 4:
-            return copy_narrow_rows<4>(block);
+            return copy_rows(block, Narrow<4>{});
         default:
-            return copy_wide_rows(block);
+            return copy_rows(block, block.width);
     }
 }
 
-// The body of both put_image entries, inlined into each: a frame makes 7,704 such calls, and a
-// call passing two views on the stack is a measurable share of each.
+// The body of both put_image entries, inlined into each: the demo makes thousands of these
+// calls a frame, and a call passing two views on the stack is a share of each worth saving.
 [[gnu::always_inline]] inline RowSpan put_rectangle(const PixelView& target, float x, float y,
                                                     const ConstPixelView& source, int x1, int y1,
                                                     int x2, int y2, PutMode mode, int alpha) {

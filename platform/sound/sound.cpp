@@ -5,7 +5,6 @@
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "platform/sound/module_file.h"
+#include "platform/sound/song_render.h"
 
 struct Song {
     openmpt_module* module = nullptr;
@@ -20,15 +20,10 @@ struct Song {
 
 namespace {
 
-constexpr int output_channels = 2;
+constexpr int output_channels = song_channels;
 // 32 ms at 64000 Hz: short enough to start at once, long enough not to starve while the demo
 // draws.
 constexpr Uint16 buffer_frames = 2048;
-// libopenmpt renders well only within this range of rates.
-constexpr int lowest_rate = 8000;
-constexpr int highest_rate = 192000;
-// −1000 dB: the linear factor is below the smallest float, so every sample comes out 0.
-constexpr std::int32_t silent_millibel = -100000;
 
 // What the audio thread reads. `current` changes only under the device lock, which SDL also
 // holds around every call of render().
@@ -70,17 +65,6 @@ public:
     DeviceLock(const DeviceLock&) = delete;
     DeviceLock& operator=(const DeviceLock&) = delete;
 };
-
-// 255 keeps the module's own level; below that the amplitude scales by volume / 255.
-std::int32_t gain_millibel(int volume) {
-    if (volume <= 0) {
-        return silent_millibel;
-    }
-    if (volume >= 255) {
-        return 0;
-    }
-    return static_cast<std::int32_t>(std::lround(2000.0 * std::log10(volume / 255.0)));
-}
 
 // alsa-lib's error handler, snd_lib_error_handler_t.
 void ignore_alsa_error(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
@@ -134,9 +118,10 @@ public:
 
 Result<> sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     sound_close();
-    if (mixing_rate < lowest_rate || mixing_rate > highest_rate) {
-        return not_opened("the mixing rate must be " + std::to_string(lowest_rate) + " to " +
-                          std::to_string(highest_rate) + " Hz, not " + std::to_string(mixing_rate));
+    if (mixing_rate < lowest_song_rate || mixing_rate > highest_song_rate) {
+        return not_opened("the mixing rate must be " + std::to_string(lowest_song_rate) + " to " +
+                          std::to_string(highest_song_rate) + " Hz, not " +
+                          std::to_string(mixing_rate));
     }
     quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
@@ -175,7 +160,7 @@ Song* music_load_song(const char* file_name, Failure* failure) {
         if (module == nullptr) {
             why = {{}, {}, "not a tracker module"};
         } else {
-            openmpt_module_set_repeat_count(module, -1);
+            set_demo_mix(module, demo_master_volume);
             song = new Song{module};
         }
     }
@@ -191,7 +176,7 @@ void music_set_master_volume(Song* song, int volume) {
     }
     const DeviceLock lock;
     openmpt_module_set_render_param(song->module, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
-                                    gain_millibel(volume));
+                                    master_gain_millibel(volume));
 }
 
 void music_play_song(Song* song) {

@@ -17,6 +17,7 @@
 
 #include "platform/graphics/bmp.h"
 #include "platform/graphics/screen.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -36,26 +37,6 @@ unsigned u16_at(const std::vector<std::uint8_t>& bytes, std::size_t offset) {
     return bytes[offset] | bytes[offset + 1] << 8;
 }
 
-// A folder of its own for one test, removed with everything in it.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "assets_test.XXXXXX");
-        if (mkdtemp(pattern.data()) != nullptr) {
-            path_ = pattern;
-        }
-    }
-    ~ScratchFolder() {
-        if (!path_.empty()) {
-            std::filesystem::remove_all(path_);
-        }
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
-
 struct Generator {
     const char* program;
     const char* asset;
@@ -65,8 +46,7 @@ TEST(Assets, GeneratorsReproduceTheCommittedFilesByteForByte) {
     const Generator generators[] = {{MAKE_HORSE_PATH, "horse.bmp"}, {MAKE_MUSIC_PATH, "Zu_lom.xm"}};
     for (const Generator& generator : generators) {
         SCOPED_TRACE(generator.asset);
-        ScratchFolder scratch;
-        ASSERT_FALSE(scratch.path().empty());
+        TempFolder scratch("assets_test");
         const std::filesystem::path made = scratch.path() / generator.asset;
         const std::string command =
             std::string("'") + generator.program + "' '" + made.string() + "'";
@@ -119,8 +99,8 @@ TEST(Assets, PictureIsAPalettedBmpThatTheLoaderDrawsWhole) {
             std::fill_n(access.row(row), 640, marker);
         }
     }
-    const std::optional<Failure> result = load_bmp(*screen, (assets_dir / "horse.bmp").string());
-    ASSERT_FALSE(result.has_value()) << failure_text(*result);
+    const Result<> result = load_bmp(*screen, (assets_dir / "horse.bmp").string());
+    ASSERT_TRUE(result.ok()) << failure_text(result.failure());
     ScreenAccess access(*screen);
     int drawn = 0;
     for (int row = 0; row < 480; ++row) {

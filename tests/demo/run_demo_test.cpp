@@ -2,14 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/screen.h"
+#include "tests/support/temp_folder.h"
 
 // The test's own song handle; the demo only passes it on.
 struct Song {};
@@ -89,20 +88,14 @@ class RunDemo : public testing::Test {
 protected:
     void SetUp() override {
         before_ = std::filesystem::current_path();
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("run-demo-" + std::to_string(::getpid()) + "-" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
         // A picture the demo refuses, so that its report shows where it comes.
-        std::filesystem::create_directories(folder_ / "horse.bmp");
-        std::filesystem::current_path(folder_);
+        std::filesystem::create_directories(folder_.path() / "horse.bmp");
+        std::filesystem::current_path(folder_.path());
     }
-    void TearDown() override {
-        std::filesystem::current_path(before_);
-        std::filesystem::remove_all(folder_);
-    }
+    void TearDown() override { std::filesystem::current_path(before_); }
 
 private:
-    std::filesystem::path folder_;
+    const TempFolder folder_{"run-demo"};
     std::filesystem::path before_;
 };
 

@@ -1,6 +1,7 @@
 // The frame renderer run as a process, the way the README and the screenshots use it.
 
 #include <png.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -23,12 +24,15 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demo/headless_host.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
+#include "tests/support/temp_folder.h"
+#include "tools/bmp_writer.h"
 #include "tools/png_writer.h"
 
 namespace {
@@ -42,27 +46,21 @@ struct ToolRun {
 
 class FrameRenderer : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        directory_ = fs::temp_directory_path() / ("scrolldemo-frames-" + std::string(test->name()) +
-                                                  "-" + std::to_string(::getpid()));
-        fs::remove_all(directory_);
-        fs::create_directories(directory_);
-    }
-    void TearDown() override { fs::remove_all(directory_); }
-
-    // Runs the renderer in the test's directory with `arguments` (already quoted for sh).
-    ToolRun run_tool(const std::string& arguments) const {
+    // Runs the renderer in the test's directory with `arguments` (already quoted for sh), after
+    // the sh commands `before`, and within 60 seconds.
+    ToolRun run_tool(const std::string& arguments, const std::string& before = "") const {
         const fs::path error_file = directory_ / "stderr.txt";
-        const std::string command = "cd '" + directory_.string() + "' && '" SCROLLDEMO_FRAMES "' " +
-                                    arguments + " 2> '" + error_file.string() + "'";
+        const std::string command = "cd '" + directory_.string() + "' && " + before +
+                                    "timeout 60 '" SCROLLDEMO_FRAMES "' " + arguments + " 2> '" +
+                                    error_file.string() + "'";
         const int result = std::system(command.c_str());
         std::ifstream error_stream(error_file);
         return {WIFEXITED(result) ? WEXITSTATUS(result) : -1,
                 std::string(std::istreambuf_iterator<char>(error_stream), {})};
     }
 
-    fs::path directory_;
+    TempFolder folder_{"scrolldemo-frames"};
+    fs::path directory_ = folder_.path();
 };
 
 std::vector<unsigned char> read_bytes(const fs::path& path) {
@@ -104,33 +102,8 @@ Colour picture_colour(int column, int row) {
 }
 
 void write_picture(const fs::path& path) {
-    const int row_bytes = (picture_width * 3 + 3) & ~3;
-    const std::uint32_t pixel_bytes = static_cast<std::uint32_t>(row_bytes * picture_height);
-    std::vector<unsigned char> file(54, 0);
-    const auto put32 = [&](std::size_t at, std::uint32_t value) {
-        for (int i = 0; i < 4; ++i) {
-            file[at + i] = static_cast<unsigned char>(value >> (8 * i));
-        }
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, 54 + pixel_bytes);
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, picture_width);
-    put32(22, picture_height);
-    file[26] = 1;
-    file[28] = 24;
-    put32(34, pixel_bytes);
-    for (int row = picture_height - 1; row >= 0; --row) {
-        for (int column = 0; column < picture_width; ++column) {
-            const Colour colour = picture_colour(column, row);
-            file.push_back(static_cast<unsigned char>(blue_of(colour)));
-            file.push_back(static_cast<unsigned char>(green_of(colour)));
-            file.push_back(static_cast<unsigned char>(red_of(colour)));
-        }
-        file.resize(file.size() + static_cast<std::size_t>(row_bytes - picture_width * 3), 0);
-    }
+    const std::vector<unsigned char> file =
+        bmp_writer::encode(picture_width, picture_height, 24, {}, picture_colour);
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()),
                static_cast<std::streamsize>(file.size()));
@@ -289,10 +262,26 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
         const char* first_line;
         bool points_to_help;
     } cases[] = {
-        {"", "--out DIR or --stream is required", true},
+        {"", "--out DIR, --stream or --music FILE is required", true},
         {"--out", "option '--out' needs a value", true},
         {"--out frames", "no FRAME given", true},
-        {"1 2", "--out DIR or --stream is required", true},
+        {"1 2", "--out DIR, --stream or --music FILE is required", true},
+        {"--out '' 1", "--out wants a folder, and its name is empty", false},
+        {"--s 1", "option '--s' is ambiguous: it could be --seed or --stream", true},
+        {"--music '' 1", "--music wants a file, and its name is empty", false},
+        {"--music m.wav 0..10:2", "--music wants consecutive frames, not a STEP of 2", false},
+        {"--music m.wav 0..10 12",
+         "--music wants consecutive frames, but frame 11 is not asked for", false},
+        {"--music m.wav --rate 7999 1", "--rate wants a whole number 8000..192000, not \"7999\"",
+         false},
+        {"--music m.wav --fps 0 1", "--fps wants a whole number 1..1000, not \"0\"", false},
+        {"--out frames --rate 8000 1", "--rate and --fps go with --music", true},
+        {"--music m.wav --rate 192000 0..1000000",
+         "--music: the sound of frames 0..1000000 is more than a WAV file holds (4 GiB)", false},
+        {"--music m.wav 0..9223372036854775807",
+         "--music: the sound of frames 0..9223372036854775807 is more than a WAV file holds (4 "
+         "GiB)",
+         false},
         {"--stream --out frames 1", "--stream and --out exclude each other", true},
         {"--seed --out frames 1", "--seed wants a whole number 0..4294967295, not \"--out\"",
          false},
@@ -330,6 +319,7 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
         EXPECT_EQ(result.error_output, expected) << item.arguments;
     }
     EXPECT_FALSE(fs::exists(directory_ / "frames"));
+    EXPECT_FALSE(fs::exists(directory_ / "m.wav"));
 }
 
 std::set<std::string> files_in(const fs::path& folder) {
@@ -451,22 +441,269 @@ TEST_F(FrameRenderer, ProgressIsShownOnATerminal) {
     EXPECT_TRUE(terminal.ends_with(" left\033[K\r\n")) << terminal.substr(last);
 }
 
-// A directory standing where a frame's file should go makes it unwritable.
-TEST_F(FrameRenderer, WriteFailureNamesTheFile) {
-    for (const char* format : {"--raw", ""}) {
-        SCOPED_TRACE(format);
-        const std::string extension = *format != '\0' ? "raw" : "png";
-        fs::create_directories(directory_ / "frames" / ("frame-000002." + extension));
-        const ToolRun result = run_tool(std::string(format) + " --out frames 1 2 3");
-        EXPECT_EQ(result.status, 1);
-        EXPECT_NE(result.error_output.find("scrolldemo-frames: cannot write frames/frame-000002." +
-                                           extension + ": "),
-                  std::string::npos)
-            << result.error_output;
-        EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1);
-        EXPECT_TRUE(fs::exists(directory_ / "frames" / ("frame-000001." + extension)));
-        EXPECT_FALSE(fs::exists(directory_ / "frames" / ("frame-000003." + extension)));
+// Names in the folder other than the files asked for: temporaries left behind.
+std::vector<std::string> stray_names(const fs::path& folder) {
+    std::vector<std::string> stray;
+    for (const std::string& name : files_in(folder)) {
+        if (name.starts_with(".") || name.find(".part") != std::string::npos) {
+            stray.push_back(name);
+        }
     }
+    return stray;
+}
+
+// A directory or a FIFO standing where a frame's file should go, or a file too large for the
+// limit (as on a full disk): one line naming the file and why, status 1, at once, and no
+// file under a frame's name but complete ones.
+TEST_F(FrameRenderer, WriteFailureNamesTheFile) {
+    const struct {
+        const char* format;
+        const char* obstacle;
+        const char* frame_file;
+        const char* reason;
+    } cases[] = {
+        {"--raw", "directory", "frame-000002.raw", "Is a directory"},
+        {"", "directory", "frame-000002.png", "Is a directory"},
+        {"--raw", "fifo", "frame-000002.raw", "not a regular file"},
+        {"", "fifo", "frame-000002.png", "not a regular file"},
+        {"--raw", "size limit", "frame-000001.raw", "File too large"},
+    };
+    int run = 0;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.format) + " " + item.obstacle);
+        const std::string out = "run" + std::to_string(run++);
+        fs::create_directories(directory_ / out);
+        const fs::path obstacle = directory_ / out / item.frame_file;
+        std::string before;
+        if (item.obstacle == std::string("directory")) {
+            fs::create_directories(obstacle);
+        } else if (item.obstacle == std::string("fifo")) {
+            ASSERT_EQ(::mkfifo(obstacle.c_str(), 0600), 0);
+        } else {
+            // Every raw frame is larger than 1000 KiB; SIGXFSZ ignored turns it into EFBIG.
+            before = "trap '' XFSZ; ulimit -f 1000; ";
+        }
+        const ToolRun result = run_tool("--out " + out + " " + item.format + " 1 2 3", before);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.error_output, "scrolldemo-frames: cannot write " + out + "/" +
+                                           item.frame_file + ": " + item.reason + "\n");
+        EXPECT_EQ(stray_names(directory_ / out), std::vector<std::string>{});
+        for (const std::string& name : files_in(directory_ / out)) {
+            if (name != item.frame_file && name.ends_with(".raw")) {
+                EXPECT_EQ(fs::file_size(directory_ / out / name), 640u * 480u * 4u) << name;
+            }
+        }
+    }
+}
+
+// The music's WAV file as its header tells it, checked against the file's own length.
+struct Wav {
+    unsigned channels = 0;
+    unsigned rate = 0;
+    unsigned bits = 0;
+    std::vector<std::int16_t> samples;
+};
+
+std::uint32_t little_endian(const std::vector<unsigned char>& bytes, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int byte = size - 1; byte >= 0; --byte) {
+        value = value << 8 | bytes[at + static_cast<std::size_t>(byte)];
+    }
+    return value;
+}
+
+Wav read_wav(const fs::path& path) {
+    const std::vector<unsigned char> bytes = read_bytes(path);
+    Wav wav;
+    if (bytes.size() < 44) {
+        ADD_FAILURE() << path << ": " << bytes.size() << " bytes";
+        return wav;
+    }
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(little_endian(bytes, 4, 4), bytes.size() - 8);
+    EXPECT_EQ(std::string(bytes.begin() + 8, bytes.begin() + 16), "WAVEfmt ");
+    EXPECT_EQ(little_endian(bytes, 16, 4), 16u);
+    EXPECT_EQ(little_endian(bytes, 20, 2), 1u);  // PCM
+    wav.channels = little_endian(bytes, 22, 2);
+    wav.rate = little_endian(bytes, 24, 4);
+    wav.bits = little_endian(bytes, 34, 2);
+    EXPECT_EQ(little_endian(bytes, 28, 4), wav.rate * 4);  // bytes a second
+    EXPECT_EQ(little_endian(bytes, 32, 2), 4u);            // bytes a sample frame
+    EXPECT_EQ(std::string(bytes.begin() + 36, bytes.begin() + 40), "data");
+    EXPECT_EQ(little_endian(bytes, 40, 4), bytes.size() - 44);
+    for (std::size_t at = 44; at + 1 < bytes.size(); at += 2) {
+        wav.samples.push_back(static_cast<std::int16_t>(little_endian(bytes, at, 2)));
+    }
+    return wav;
+}
+
+class FrameMusic : public FrameRenderer {
+protected:
+    void SetUp() override {
+        FrameRenderer::SetUp();
+        fs::copy_file(MUSIC_FILE, directory_ / "Zu_lom.xm");
+    }
+
+    Wav music(const std::string& arguments) const {
+        const ToolRun result = run_tool("--music music.wav " + arguments);
+        EXPECT_EQ(result.status, 0) << arguments << ": " << result.error_output;
+        EXPECT_EQ(result.error_output, "") << arguments;
+        return read_wav(directory_ / "music.wav");
+    }
+};
+
+// Frames A..B hold the sound from A / fps to (B + 1) / fps, each end to the nearest sample.
+TEST_F(FrameMusic, HeaderAndLength) {
+    const struct {
+        const char* arguments;
+        unsigned rate;
+        std::size_t sample_frames;
+    } cases[] = {
+        {"0..599", 48000, 480000},
+        {"--rate 8000 0", 8000, 133},              // 0 to 133.3
+        {"--rate 8000 1", 8000, 134},              // 133.3 to 266.7
+        {"--rate 8001 --fps 2 1..2", 8001, 8001},  // 4000.5 to 12001.5, halves up
+        {"--rate 11025 --fps 7 3", 11025, 1575},   // 4725 to 6300
+        {"--rate 44100 --fps 30 0..29", 44100, 44100},
+        {"--rate 192000 --fps 1000 5", 192000, 192},
+    };
+    for (const auto& item : cases) {
+        const Wav wav = music(item.arguments);
+        EXPECT_EQ(wav.channels, 2u) << item.arguments;
+        EXPECT_EQ(wav.bits, 16u) << item.arguments;
+        EXPECT_EQ(wav.rate, item.rate) << item.arguments;
+        EXPECT_EQ(wav.samples.size(), item.sample_frames * 2) << item.arguments;
+    }
+}
+
+// The same sound on every run, with --out and --stream as alone; consecutive spans join to the
+// sound of both, as rendering from the start and dropping what lies before gives it.
+TEST_F(FrameMusic, SpansJoinAndRunsAgree) {
+    const std::vector<std::int16_t> whole = music("--rate 11025 0..60").samples;
+    ASSERT_EQ(whole.size(), 11209u * 2);  // 11208.75
+    EXPECT_EQ(music("--rate 11025 0..60").samples, whole);
+    EXPECT_EQ(music("--rate 11025 --out frames 0..25 26..60").samples, whole);
+    EXPECT_EQ(music("--rate 11025 --stream 0..60 > /dev/null").samples, whole);
+    EXPECT_TRUE(fs::exists(directory_ / "frames/frame-000060.png"));
+
+    // Frame 26 starts at sample 4777.5, which goes to the later span.
+    std::vector<std::int16_t> joined = music("--rate 11025 0..25").samples;
+    EXPECT_EQ(joined.size(), 4778u * 2);
+    const std::vector<std::int16_t> rest = music("--rate 11025 26..60").samples;
+    joined.insert(joined.end(), rest.begin(), rest.end());
+    EXPECT_TRUE(joined == whole) << joined.size() << " samples against " << whole.size();
+    EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](std::int16_t s) { return s != 0; }));
+}
+
+// The song is 69 seconds long and starts over, as in the demo: no second of a 90-second
+// recording is silent.
+TEST_F(FrameMusic, TheSongRepeats) {
+    constexpr unsigned rate = 8000;
+    const Wav wav = music("--rate 8000 0..5399");
+    ASSERT_EQ(wav.samples.size(), 90u * rate * 2);
+    for (std::size_t second = 0; second < 90; ++second) {
+        const auto begin = wav.samples.begin() + static_cast<std::ptrdiff_t>(second * rate * 2);
+        const auto loudest = std::max_element(
+            begin, begin + rate * 2, [](int a, int b) { return std::abs(a) < std::abs(b); });
+        EXPECT_GT(std::abs(*loudest), 1000) << "second " << second;
+    }
+}
+
+// As in the demo, a missing or refused module gets one line saying why; a recording without
+// its music is not what was asked for, so nothing is written.
+TEST_F(FrameMusic, AMissingOrRefusedModuleEndsTheRun) {
+    const struct {
+        const char* module;
+        const char* reason;
+    } cases[] = {
+        {"missing", "cannot open: No such file or directory"},
+        {"text", "not a tracker module"},
+        {"directory", "cannot open: not a regular file"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.module);
+        fs::remove_all(directory_ / "Zu_lom.xm");
+        if (item.module == std::string("text")) {
+            std::ofstream(directory_ / "Zu_lom.xm") << "no module\n";
+        } else if (item.module == std::string("directory")) {
+            fs::create_directory(directory_ / "Zu_lom.xm");
+        }
+        const ToolRun result = run_tool("--music music.wav --out frames 0..9");
+        EXPECT_EQ(result.status, 1);
+        const std::string line = "scrolldemo-frames: \"Zu_lom.xm\" in " +
+                                 fs::canonical(directory_).string() + ": " + item.reason +
+                                 "; a recording needs its music";
+        EXPECT_TRUE(result.error_output.starts_with(line)) << result.error_output;
+        EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1);
+        EXPECT_FALSE(fs::exists(directory_ / "music.wav"));
+        EXPECT_FALSE(fs::exists(directory_ / "frames/frame-000000.png"));
+    }
+}
+
+TEST_F(FrameMusic, AFifoOrALimitStopsTheMusicWithoutAHalfFile) {
+    ASSERT_EQ(::mkfifo((directory_ / "fifo.wav").c_str(), 0600), 0);
+    const ToolRun fifo = run_tool("--music fifo.wav 0..59");
+    EXPECT_EQ(fifo.status, 1);
+    EXPECT_EQ(fifo.error_output, "scrolldemo-frames: cannot write fifo.wav: not a regular file\n");
+
+    const ToolRun limited = run_tool("--music music.wav 0..599", "trap '' XFSZ; ulimit -f 100; ");
+    EXPECT_EQ(limited.status, 1);
+    EXPECT_EQ(limited.error_output, "scrolldemo-frames: cannot write music.wav: File too large\n");
+    EXPECT_FALSE(fs::exists(directory_ / "music.wav"));
+    EXPECT_EQ(stray_names(directory_), std::vector<std::string>{});
+}
+
+// SIGTERM or SIGINT in the middle of a run: the temporaries go, one line says so, the program
+// ends by the signal, and every frame file there is complete.
+TEST_F(FrameRenderer, AnInterruptedRunLeavesOnlyCompleteFrames) {
+    for (const int signal_number : {SIGTERM, SIGINT}) {
+        const std::string name = signal_number == SIGTERM ? "SIGTERM" : "SIGINT";
+        SCOPED_TRACE(name);
+        const fs::path out = directory_ / name;
+        const std::string error_file = (directory_ / "stderr.txt").string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::freopen(error_file.c_str(), "w", stderr);
+            ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--out", out.c_str(), "0..100000",
+                    nullptr);
+            ::_exit(127);
+        }
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while ((!fs::exists(out) || files_in(out).size() < 40) &&
+               std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ::kill(child, signal_number);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        const std::vector<unsigned char> error = read_bytes(error_file);
+        EXPECT_EQ(std::string(error.begin(), error.end()),
+                  "scrolldemo-frames: stopped by " + name + "; every file written is complete\n");
+        EXPECT_EQ(stray_names(out), std::vector<std::string>{});
+        const std::set<std::string> written = files_in(out);
+        EXPECT_GE(written.size(), 40u);
+        for (const std::string& file : written) {
+            unsigned width = 0;
+            unsigned height = 0;
+            ASSERT_EQ(decode_png_rgb(out / file, width, height).size(), 640u * 480u * 3u) << file;
+        }
+    }
+}
+
+// Counting the frames of a huge range takes no time: with the progress line on a terminal, the
+// first frame is written at once.
+TEST_F(FrameRenderer, TheFirstFrameOfAHugeRangeComesAtOnce) {
+    const std::string command = "cd '" + directory_.string() +
+                                "' && script -qec \"timeout 3 '" SCROLLDEMO_FRAMES
+                                "' --raw --out frames 0..9223372036854775807\" /dev/null > "
+                                "terminal.txt";
+    static_cast<void>(std::system(command.c_str()));
+    EXPECT_EQ(fs::file_size(directory_ / "frames/frame-000000.raw"), 640u * 480u * 4u);
+    const std::vector<unsigned char> bytes = read_bytes(directory_ / "terminal.txt");
+    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(" of 9223372036854775808 frames, "),
+              std::string::npos);
 }
 
 }  // namespace

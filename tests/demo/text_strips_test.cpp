@@ -28,7 +28,10 @@ TEST(TextStrips, TextColoursAndPlaces) {
         std::set<Colour> bit_colours;
     } cases[] = {
         {"both texts right of their strips", {}, {0}, {0}},
-        {"level 0 draws black", {.scrollX = 0, .bitX = -600}, {0}, {0}},
+        {"level 0 draws black",
+         {.scrollX = 0, .bitX = -600, .greyLevel = 0, .greenLevel = 0},
+         {0},
+         {0}},
         {"full levels",
          {.scrollX = 0, .bitX = -600, .greyLevel = 255, .greenLevel = 255},
          {0, 0xFFFFFF},
@@ -94,8 +97,9 @@ TEST(TangentColumns, GreetingLiesOnItsFixedCurveAndStopsAtColumn634) {
     const auto screen = screen_filled_with(background);
     TextStrips strips;
     strips.greeting = image_create(640, 64, fill);  // no bit strip: its stamps are skipped
-    // The greeting's curve does not depend on the wave.
-    draw_tangent_columns(*screen, strips, FrameState{.wave = 7});
+    FrameState state;
+    state.wave = 7;  // the greeting's curve does not depend on it
+    draw_tangent_columns(*screen, strips, state);
 
     const struct {
         int pass;

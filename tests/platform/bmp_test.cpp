@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <limits>
@@ -23,12 +22,14 @@
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/process_io.h"
+#include "tests/support/temp_folder.h"
+#include "tools/bmp_writer.h"
 
 namespace {
 
 // The loader's reason as the demo shows it; empty when the whole picture was drawn.
-std::string reason_of(const std::optional<Failure>& refused) {
-    return refused ? failure_text(*refused) : "";
+std::string reason_of(const Result<>& loaded) {
+    return loaded ? "" : failure_text(loaded.failure());
 }
 
 using Bytes = std::vector<unsigned char>;
@@ -39,27 +40,13 @@ constexpr Colour backdrop = 0x00123456;  // what the Screen shows before a load
 constexpr std::int32_t int32_max = std::numeric_limits<std::int32_t>::max();
 constexpr std::int32_t int32_min = std::numeric_limits<std::int32_t>::min();
 
-void put_u16(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    bytes[offset] = value & 0xFF;
-    bytes[offset + 1] = (value >> 8) & 0xFF;
-}
+using bmp_writer::put_u16;
+using bmp_writer::put_u32;
 
-void put_u32(Bytes& bytes, std::size_t offset, std::uint32_t value) {
-    put_u16(bytes, offset, value & 0xFFFF);
-    put_u16(bytes, offset + 2, value >> 16);
-}
-
-// The 54 header bytes of an uncompressed file with a 40-byte information header.
+// The 54 header bytes with the given pixel-data offset, whatever follows them.
 Bytes bmp_header(std::int32_t width, std::int32_t height, int bits, std::uint32_t data_offset) {
-    Bytes header(54, 0);
-    header[0] = 'B';
-    header[1] = 'M';
+    Bytes header = bmp_writer::headers(width, height, bits, 0);
     put_u32(header, 10, data_offset);
-    put_u32(header, 14, 40);
-    put_u32(header, 18, static_cast<std::uint32_t>(width));
-    put_u32(header, 22, static_cast<std::uint32_t>(height));
-    put_u16(header, 26, 1);
-    put_u16(header, 28, static_cast<std::uint32_t>(bits));
     return header;
 }
 
@@ -70,39 +57,15 @@ Bytes concat(Bytes first, const Bytes& second) {
 
 // A whole file: `value(column, row)`, row 0 at the top, is a palette index for 1, 4 and 8
 // bits and the stored pixel for 24 and 32. Palette entries get a reserved byte of 0x80,
-// which the Screen must not show. A negative height still writes |height| rows.
+// which the Screen must not show.
 Bytes encode_bmp(std::int32_t width, std::int32_t height, int bits,
                  const std::vector<Colour>& palette,
                  const std::function<std::uint32_t(int column, int row)>& value) {
-    Bytes file =
-        bmp_header(width, height, bits, static_cast<std::uint32_t>(54 + 4 * palette.size()));
-    for (Colour entry : palette) {
-        file.insert(file.end(), {static_cast<unsigned char>(blue_of(entry)),
-                                 static_cast<unsigned char>(green_of(entry)),
-                                 static_cast<unsigned char>(red_of(entry)), 0x80});
+    std::vector<std::uint32_t> entries;
+    for (const Colour entry : palette) {
+        entries.push_back(entry | 0x80000000u);
     }
-    const int row_count = height < 0 ? -static_cast<std::int64_t>(height) : height;
-    for (int file_row = 0; file_row < row_count; ++file_row) {
-        const int row = row_count - 1 - file_row;
-        Bytes line;
-        for (int column = 0; column < width; ++column) {
-            const std::uint32_t pixel = value(column, row);
-            if (bits < 8) {
-                const int per_byte = 8 / bits;
-                if (column % per_byte == 0) {
-                    line.push_back(0);
-                }
-                line.back() |= pixel << (8 - bits * (column % per_byte + 1));
-            } else {
-                for (int byte = 0; byte < bits / 8; ++byte) {
-                    line.push_back((pixel >> (8 * byte)) & 0xFF);
-                }
-            }
-        }
-        line.resize((line.size() + 3) / 4 * 4, 0);
-        file = concat(std::move(file), line);
-    }
-    return file;
+    return bmp_writer::encode(width, height, bits, entries, value);
 }
 
 std::unique_ptr<Screen> backdrop_screen() {
@@ -146,8 +109,8 @@ bool all_rows_marked(Screen& screen) {
     return true;
 }
 
-std::string write_temp_file(const std::string& name, const Bytes& bytes) {
-    const std::string path = testing::TempDir() + "bmp_test_" + name;
+std::string write_file(const TempFolder& folder, const std::string& name, const Bytes& bytes) {
+    const std::string path = folder / name;
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
@@ -184,8 +147,8 @@ TEST(LoadBmp, ConvertsPixelBytesToColours) {
             concat(bmp_header(1, 1, c.bits, static_cast<std::uint32_t>(54 + c.palette.size())),
                    c.palette),
             c.row);
-        const std::optional<Failure> result = load_bmp_bytes(*screen, file);
-        EXPECT_FALSE(result.has_value()) << reason_of(result);
+        const Result<> result = load_bmp_bytes(*screen, file);
+        EXPECT_TRUE(result.ok()) << reason_of(result);
         EXPECT_EQ(pixel_at(*screen, 0, 0), c.expected);
         EXPECT_EQ(pixel_at(*screen, 1, 0), backdrop);
         EXPECT_EQ(pixel_at(*screen, 0, 1), backdrop);
@@ -220,9 +183,9 @@ TEST(LoadBmp, DrawsEachBitDepthAtTheTopLeft) {
             return c.bits == 24 ? value(column, row) & 0xFFFFFF : value(column, row);
         };
         auto screen = backdrop_screen();
-        const std::optional<Failure> result =
+        const Result<> result =
             load_bmp_bytes(*screen, encode_bmp(c.width, height, c.bits, palette, value));
-        EXPECT_FALSE(result.has_value()) << reason_of(result);
+        EXPECT_TRUE(result.ok()) << reason_of(result);
         EXPECT_EQ(first_mismatch(*screen, expected), "");
         EXPECT_TRUE(all_rows_marked(*screen));
     }
@@ -249,18 +212,18 @@ TEST(LoadBmp, ShowsTheTopLeftOfALargerPicture) {
             return bits == 24 ? value(column, row) & 0xFFFFFF : value(column, row);
         };
         const Bytes file = encode_bmp(width, height, bits, palette, value);
-        const std::string path = write_temp_file("large_" + std::to_string(bits) + ".bmp", file);
+        const TempFolder folder("bmp_test");
+        const std::string path = write_file(folder, "large.bmp", file);
 
         auto from_file = backdrop_screen();
-        const std::optional<Failure> file_result = load_bmp(*from_file, path);
-        EXPECT_FALSE(file_result.has_value()) << reason_of(file_result);
+        const Result<> file_result = load_bmp(*from_file, path);
+        EXPECT_TRUE(file_result.ok()) << reason_of(file_result);
         EXPECT_EQ(first_mismatch(*from_file, expected), "");
 
         auto from_memory = backdrop_screen();
-        const std::optional<Failure> memory_result = load_bmp_bytes(*from_memory, file);
-        EXPECT_FALSE(memory_result.has_value()) << reason_of(memory_result);
+        const Result<> memory_result = load_bmp_bytes(*from_memory, file);
+        EXPECT_TRUE(memory_result.ok()) << reason_of(memory_result);
         EXPECT_EQ(first_mismatch(*from_memory, expected), "");
-        std::filesystem::remove(path);
     }
 }
 
@@ -293,8 +256,8 @@ TEST(LoadBmp, TruncatedFileKeepsTheRowsReadInFull) {
         file.resize(54 + 4 * palette.size() + c.full_rows * padded_row + c.extra_bytes);
 
         auto screen = backdrop_screen();
-        const std::optional<Failure> result = load_bmp_bytes(*screen, file);
-        EXPECT_TRUE(result.has_value());
+        const Result<> result = load_bmp_bytes(*screen, file);
+        EXPECT_FALSE(result.ok());
         EXPECT_EQ(reason_of(result), "truncated pixel data");
         const int first_drawn_row = height - c.full_rows;
         EXPECT_EQ(first_mismatch(
@@ -336,8 +299,8 @@ TEST(LoadBmp, PaletteEntriesFollowFromTheOffset) {
             put_u32(file, 10, *c.offset);
         }
         auto screen = backdrop_screen();
-        const std::optional<Failure> result = load_bmp_bytes(*screen, file);
-        EXPECT_FALSE(result.has_value()) << reason_of(result);
+        const Result<> result = load_bmp_bytes(*screen, file);
+        EXPECT_TRUE(result.ok()) << reason_of(result);
         for (int column = 0; column < width; ++column) {
             const std::optional<std::size_t> entry = c.shown[column];
             EXPECT_EQ(pixel_at(*screen, column, 0), entry ? palette[*entry] : 0u)
@@ -346,14 +309,22 @@ TEST(LoadBmp, PaletteEntriesFollowFromTheOffset) {
     }
 }
 
+// A picture of no rows is drawn in full; one stored top-down is refused, and says so.
 TEST(LoadBmp, NonPositiveHeightDrawsNothing) {
-    for (std::int32_t height : {0, -2, int32_min}) {
-        SCOPED_TRACE(height);
+    const struct {
+        std::int32_t height;
+        std::string reason;
+    } cases[] = {
+        {0, ""},
+        {-2, "rows stored top-down are not drawn"},
+        {int32_min, "rows stored top-down are not drawn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
         Bytes file = encode_bmp(2, -2, 24, {}, [](int, int) { return 0x00FFFFFFu; });
-        put_u32(file, 22, static_cast<std::uint32_t>(height));
+        put_u32(file, 22, static_cast<std::uint32_t>(c.height));
         auto screen = backdrop_screen();
-        const std::optional<Failure> result = load_bmp_bytes(*screen, file);
-        EXPECT_FALSE(result.has_value()) << reason_of(result);
+        EXPECT_EQ(reason_of(load_bmp_bytes(*screen, file)), c.reason);
         EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
     }
 }
@@ -413,8 +384,8 @@ TEST(LoadBmp, DrawsNothingFromMalformedFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto screen = backdrop_screen();
-        const std::optional<Failure> result = load_bmp_bytes(*screen, c.file);
-        EXPECT_TRUE(result.has_value());
+        const Result<> result = load_bmp_bytes(*screen, c.file);
+        EXPECT_FALSE(result.ok());
         EXPECT_EQ(reason_of(result), c.reason);
         EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
     }
@@ -485,25 +456,24 @@ TEST(LoadBmp, PassesOverWhatItDoesNotDraw) {
          {},
          bmp_header(int32_max, int32_max, 32, 54)},
     };
-    // A name of this process's own: truncating a file that another process maps kills it.
-    const std::string path =
-        testing::TempDir() + "bmp_test_sparse_" + std::to_string(::getpid()) + ".bmp";
+    // A folder of this process's own: truncating a file that another process maps kills it.
+    const TempFolder folder("bmp_test");
+    const std::string path = folder / "sparse.bmp";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!write_sparse_file(path, c.huge_header, c.huge_pixels)) {
-            ::unlink(path.c_str());
             GTEST_SKIP() << "the temporary directory holds no 16 GiB sparse file";
         }
         auto small = backdrop_screen();
-        const std::optional<Failure> small_result = load_bmp_bytes(*small, c.small_file);
+        const Result<> small_result = load_bmp_bytes(*small, c.small_file);
         ScreenAccess small_access(*small);
         auto drawn_small = [&](int column, int row) { return small_access.row(row)[column]; };
 
         auto from_file = backdrop_screen();
         const std::uint64_t read_before = *bytes_read_by_process();
-        const std::optional<Failure> file_result = load_bmp(*from_file, path);
+        const Result<> file_result = load_bmp(*from_file, path);
         EXPECT_LT(*bytes_read_by_process() - read_before, std::uint64_t{8} << 20);
-        EXPECT_EQ(file_result.has_value(), small_result.has_value());
+        EXPECT_EQ(file_result.ok(), small_result.ok());
         EXPECT_EQ(reason_of(file_result), reason_of(small_result));
         EXPECT_EQ(first_mismatch(*from_file, drawn_small), "");
 
@@ -513,34 +483,31 @@ TEST(LoadBmp, PassesOverWhatItDoesNotDraw) {
         ::close(descriptor);
         ASSERT_NE(mapped, MAP_FAILED);
         auto from_memory = backdrop_screen();
-        const std::optional<Failure> memory_result = load_bmp_bytes(
+        const Result<> memory_result = load_bmp_bytes(
             *from_memory, std::span(static_cast<const unsigned char*>(mapped), size));
         ::munmap(mapped, size);
-        EXPECT_EQ(memory_result.has_value(), small_result.has_value());
+        EXPECT_EQ(memory_result.ok(), small_result.ok());
         EXPECT_EQ(reason_of(memory_result), reason_of(small_result));
         EXPECT_EQ(first_mismatch(*from_memory, drawn_small), "");
     }
-    ::unlink(path.c_str());
 }
 
 TEST(LoadBmp, ReportsFilesItCannotRead) {
     auto screen = backdrop_screen();
-    const std::optional<Failure> missing =
-        load_bmp(*screen, testing::TempDir() + "bmp_test_no_such_file.bmp");
-    EXPECT_TRUE(missing.has_value());
+    const TempFolder folder("bmp_test");
+    const Result<> missing = load_bmp(*screen, folder / "no_such_file.bmp");
+    EXPECT_FALSE(missing.ok());
     EXPECT_EQ(reason_of(missing), "cannot open: No such file or directory");
 
-    const std::optional<Failure> directory = load_bmp(*screen, testing::TempDir());
-    EXPECT_TRUE(directory.has_value());
+    const Result<> directory = load_bmp(*screen, folder.path().string());
+    EXPECT_FALSE(directory.ok());
     EXPECT_EQ(reason_of(directory), "cannot open: not a regular file");
 
     // A FIFO with no writer would block the loader for ever.
-    const std::string fifo = testing::TempDir() + "bmp_test_fifo.bmp";
-    ::unlink(fifo.c_str());
+    const std::string fifo = folder / "fifo.bmp";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::optional<Failure> from_fifo = load_bmp(*screen, fifo);
-    ::unlink(fifo.c_str());
-    EXPECT_TRUE(from_fifo.has_value());
+    const Result<> from_fifo = load_bmp(*screen, fifo);
+    EXPECT_FALSE(from_fifo.ok());
     EXPECT_EQ(reason_of(from_fifo), "cannot open: not a regular file");
     EXPECT_EQ(first_mismatch(*screen, [](int, int) { return backdrop; }), "");
 }

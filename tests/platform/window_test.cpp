@@ -17,6 +17,7 @@
 #include "platform/graphics/draw.h"
 #include "platform/graphics/image.h"
 #include "platform/window/present_timing.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 
@@ -94,17 +95,10 @@ private:
 // working directory; for the life of the object that is a new folder of its own.
 class SavedPresents {
 public:
-    SavedPresents()
-        : folder_(std::filesystem::temp_directory_path() /
-                  ("window_test_presents_" + std::to_string(getpid()))),
-          previous_folder_(std::filesystem::current_path()) {
-        std::filesystem::create_directories(folder_);
+    SavedPresents() : previous_folder_(std::filesystem::current_path()) {
         std::filesystem::current_path(folder_);
     }
-    ~SavedPresents() {
-        std::filesystem::current_path(previous_folder_);
-        std::filesystem::remove_all(folder_);
-    }
+    ~SavedPresents() { std::filesystem::current_path(previous_folder_); }
     SavedPresents(const SavedPresents&) = delete;
     SavedPresents& operator=(const SavedPresents&) = delete;
 
@@ -171,7 +165,8 @@ public:
 
 private:
     ScopedVariable save_presents_{"SDL_VIDEO_DUMMY_SAVE_FRAMES", "1"};
-    std::filesystem::path folder_;
+    TempFolder scratch_{"window_test_presents"};
+    std::filesystem::path folder_ = scratch_.path();
     std::filesystem::path previous_folder_;
 };
 

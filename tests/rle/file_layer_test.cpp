@@ -19,7 +19,7 @@ using rle_test::write_file;
 
 class FileLayer : public ::testing::Test {
 protected:
-    rle_test::ScratchDirectory scratch;
+    TempFolder scratch;
     const std::string name = scratch / "file";
 };
 

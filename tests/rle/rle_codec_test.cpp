@@ -25,7 +25,7 @@ using rle_test::write_file;
 
 class RleCodec : public ::testing::Test {
 protected:
-    rle_test::ScratchDirectory scratch;
+    TempFolder scratch;
     const std::string plain = scratch / "plain";
     const std::string stream = scratch / "stream";
     const std::string decoded = scratch / "decoded";

@@ -1,6 +1,6 @@
 #pragma once
 
-// Scratch directories, whole-file helpers and a child-process runner for the tests of the codec,
+// Whole-file helpers and a child-process runner for the tests of the codec,
 // its file layer and the rlesample program.
 
 #include <fcntl.h>
@@ -20,33 +20,11 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace rle_test {
 
 using Bytes = std::vector<std::uint8_t>;
-
-// A fresh directory, removed with everything in it at the end of the test.
-class ScratchDirectory {
-public:
-    ScratchDirectory() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "rle-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        path_ = pattern;
-    }
-    ~ScratchDirectory() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchDirectory(const ScratchDirectory&) = delete;
-    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 inline void write_file(const std::string& file_name, const Bytes& bytes) {
     std::ofstream file(file_name, std::ios::binary | std::ios::trunc);

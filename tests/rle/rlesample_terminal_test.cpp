@@ -31,7 +31,7 @@ touch done
 
 class RlesampleInATerminal : public ::testing::Test {
 protected:
-    rle_test::ScratchDirectory work;
+    TempFolder work;
     // A server of the test's own; a fresh one for every session, since a server whose last
     // session has just ended may still be shutting down and refuse a new one.
     std::string server = "rle-test-" + std::to_string(::getpid());

@@ -27,8 +27,8 @@ constexpr const char* all_five_lines =
 
 class Rlesample : public ::testing::Test {
 protected:
-    rle_test::ScratchDirectory work;    // the program's working directory
-    rle_test::ScratchDirectory output;  // its standard output and error
+    TempFolder work;    // the program's working directory
+    TempFolder output;  // its standard output and error
     const std::string sample = work / "sampletxt.txt";
     const std::string stream = work / "sampletxt.rle";
     const std::string decoded = work / "sampletxt.rle.txt";

@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_folder.h"
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -155,18 +157,11 @@ int audio_thread_count() {
 class SoundTest : public testing::Test {
 protected:
     void SetUp() override {
-        directory = fs::temp_directory_path() /
-                    ("kurvolino-sound-" + std::to_string(getpid()) + "-" +
-                     testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(directory);
         module_file = (directory / "tiny.xm").string();
         write_file(module_file, tiny_xm());
     }
 
-    void TearDown() override {
-        sound_close();
-        fs::remove_all(directory);
-    }
+    void TearDown() override { sound_close(); }
 
     static void use_driver(const char* driver, const fs::path& disk_file = {}) {
         setenv("SDL_AUDIODRIVER", driver, 1);
@@ -183,7 +178,8 @@ protected:
         return read_samples(disk_file);
     }
 
-    fs::path directory;
+    TempFolder folder{"kurvolino-sound"};
+    fs::path directory = folder.path();
     std::string module_file;
 };
 

@@ -53,21 +53,21 @@ inline void reference_frame(Screen& screen, FrameState& state) {
 
     for (int column = 0; column <= last_pass_column; column += pass_step) {
         for (int ghost_row = 1; ghost_row <= ghost_rows; ++ghost_row) {
-            reference_stamp(screen, column, ghost_row_y(column, ghost_row, state.wave), *bits,
-                            PutMode::blend, ghost_alpha);
+            reference_stamp(screen, column, reference::ghost_row_y(column, ghost_row, state.wave),
+                            *bits, PutMode::blend, ghost_alpha);
         }
-        reference_stamp(screen, column, main_band_y(state.wave), *bits, PutMode::blend,
+        reference_stamp(screen, column, reference::main_band_y(state.wave), *bits, PutMode::blend,
                         main_band_alpha);
-        reference_stamp(screen, column, greeting_y(column), *greeting, PutMode::copy, 0);
+        reference_stamp(screen, column, reference::greeting_y(column), *greeting, PutMode::copy, 0);
     }
 
     for (int column = 0; column <= last_bar_column; ++column) {
         const auto x = static_cast<float>(column);
         state.hueCursor += 1;
-        const Colour top = hue_wheel(state.hueCursor);
+        const Colour top = reference::hue_wheel(state.hueCursor);
         reference::draw_line(screen, x, top_bar_first_row, x, top_bar_last_row, top);
         std::int32_t mirrored_position = state.hueBase + last_bar_column - column;
-        const Colour bottom = hue_wheel(mirrored_position);
+        const Colour bottom = reference::hue_wheel(mirrored_position);
         reference::draw_line(screen, x, bottom_bar_first_row, x, bottom_bar_last_row, bottom);
     }
 
@@ -86,7 +86,7 @@ inline void reference_backdrop(Screen& screen, std::uint32_t seed, const std::st
                                  make_colour(0, green, 0));
         }
     }
-    load_bmp(screen, picture);
+    static_cast<void>(load_bmp(screen, picture));  // a refused picture leaves the noise
 }
 
 // run_demo's sequence on `screen` by the oracle: the backdrop, then frames 1, 2, … while

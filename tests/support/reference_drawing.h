@@ -3,9 +3,12 @@
 // Straightforward versions of the drawing operations: one pixel and one channel at a time, every
 // pixel checked against the target's bounds, no shared clipping. They are the oracle that the
 // platform's fast paths are tested against and the baseline that the benchmark measures them by.
-// Only the coordinate rounding is shared, since it has tests of its own.
+// Only the coordinate rounding is shared, since it has tests of its own. The demo's curves and
+// colour wheel are worked out here from their formulas, so that a wrong curve in the demo
+// cannot agree with itself.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string_view>
@@ -106,6 +109,41 @@ inline void draw_line(Screen& screen, float x1, float y1, float x2, float y2, Co
             access.mark_rows(static_cast<int>(row), 1);
         }
     }
+}
+
+// The stamps' heights in the column pass at source column r: ghost row j (1..22) on its tangent
+// curve, the main band, and the greeting's fixed curve, in double, in the order written.
+inline double ghost_row_y(int r, int j, int wave) {
+    return (16 * j + 2 * wave - 6.0 * std::tan(static_cast<double>(r) / (wave - 3 * j + 300))) +
+           wave;
+}
+
+inline double main_band_y(int wave) {
+    return 2 * wave + 240;
+}
+
+inline double greeting_y(int r) {
+    return 3.0 * std::tan(static_cast<double>(r) / 405.0) + 100.0;
+}
+
+// The colour wheel from its table: 768 positions, six ramps of 128. A position of 768 or more is
+// reduced in the caller's variable; a negative one stays and gives blue.
+inline Colour hue_wheel(std::int32_t& position) {
+    if (position >= 768) {
+        position %= 768;
+    }
+    if (position < 0) {
+        return 0x0000FF;
+    }
+    const int k = position % 128;
+    // Halves to even, by the default rounding mode.
+    const int up = static_cast<int>(std::nearbyint(k / 128.0 * 255.0));
+    const int down = static_cast<int>(std::nearbyint(255.0 - k / 128.0 * 255.0));
+    const int ramp = position / 128;
+    const int red[] = {up, 255, 255, down, 0, 0};
+    const int green[] = {0, 0, up, 255, 255, down};
+    const int blue[] = {255, down, 0, 0, up, 255};
+    return make_colour(red[ramp], green[ramp], blue[ramp]);
 }
 
 inline void set_pixel(Screen& screen, float x, float y, Colour colour) {

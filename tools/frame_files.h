@@ -1,0 +1,47 @@
+#pragma once
+
+// The files scrolldemo-frames writes: each under a temporary name in its own folder, renamed
+// to its name once complete, so that no file under a frame's name is ever incomplete; on
+// SIGINT or SIGTERM the temporaries are removed before the program ends.
+
+#include <cstddef>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/files/failure.h"
+
+// A file being written. Dropping it before finish() removes the temporary.
+class FileInProgress {
+public:
+    // Refuses a name that leads to anything but a regular file or nothing, and then opens the
+    // temporary through the project's opener of regular files.
+    explicit FileInProgress(std::string file_name);
+    ~FileInProgress();
+    FileInProgress(const FileInProgress&) = delete;
+    FileInProgress& operator=(const FileInProgress&) = delete;
+
+    // Why the file could not be opened, if it could not.
+    const std::optional<Failure>& failure() const { return failure_; }
+    std::optional<Failure> write(std::span<const unsigned char> bytes);
+    // Closes the temporary and gives it the file's name.
+    std::optional<Failure> finish();
+
+private:
+    Failure failure_of(int error) const;
+    void abandon();
+
+    std::string file_name_;
+    std::string temporary_name_;
+    int descriptor_ = -1;
+    std::optional<Failure> failure_;
+};
+
+// The whole file at once, as FileInProgress writes it.
+std::optional<Failure> write_whole_file(const std::string& file_name,
+                                        std::span<const unsigned char> bytes);
+
+// From now on SIGINT and SIGTERM remove every temporary, print "PROGRAM: stopped by SIGNAL;
+// every file written is complete" on stderr (on a new line when `after_progress_line`, so that
+// the progress line stays) and end the program by the signal. Call it before starting threads.
+void remove_temporaries_on_signals(const char* program_name, bool after_progress_line);

@@ -1,0 +1,71 @@
+#include "tools/frame_writers.h"
+
+#include <utility>
+
+FrameWriters::FrameWriters(int threads, std::size_t most_in_flight, WriteFrame write)
+    : write_(std::move(write)), most_in_flight_(most_in_flight) {
+    for (int thread = 0; thread < threads; ++thread) {
+        threads_.emplace_back([this] { work(); });
+    }
+}
+
+FrameWriters::~FrameWriters() {
+    static_cast<void>(finish());
+}
+
+bool FrameWriters::hand_over(std::int64_t frame, std::vector<Colour> pixels) {
+    std::unique_lock lock(mutex_);
+    job_done_.wait(lock, [&] { return in_flight_ < most_in_flight_ || failure_; });
+    if (failure_) {
+        return false;
+    }
+    queued_.push_back({frame, std::move(pixels)});
+    ++in_flight_;
+    job_waiting_.notify_one();
+    return true;
+}
+
+std::optional<Failure> FrameWriters::finish() {
+    {
+        const std::lock_guard lock(mutex_);
+        closing_ = true;
+    }
+    job_waiting_.notify_all();
+    for (std::thread& thread : threads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    const std::lock_guard lock(mutex_);
+    return failure_;
+}
+
+std::int64_t FrameWriters::written() const {
+    const std::lock_guard lock(mutex_);
+    return written_;
+}
+
+void FrameWriters::work() {
+    std::unique_lock lock(mutex_);
+    while (true) {
+        job_waiting_.wait(lock, [&] { return !queued_.empty() || closing_; });
+        if (queued_.empty()) {
+            return;
+        }
+        const Job job = std::move(queued_.front());
+        queued_.pop_front();
+        // Once a frame failed, the ones after it are dropped, not written.
+        const bool wanted = !failed_frame_ || job.frame < *failed_frame_;
+        lock.unlock();
+        std::optional<Failure> failure = wanted ? write_(job.frame, job.pixels) : std::nullopt;
+        lock.lock();
+        --in_flight_;
+        if (failure && (!failed_frame_ || job.frame < *failed_frame_)) {
+            failed_frame_ = job.frame;
+            failure_ = std::move(failure);
+        } else if (!failure && wanted) {
+            ++written_;
+        }
+        job_done_.notify_all();
+    }
+}
