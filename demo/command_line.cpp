@@ -132,6 +132,7 @@ CommandLine read_command_line(int argc, char** argv, const ProgramInfo& program,
             return command_line;
         }
     }
+    command_line.directory_given = !directories.empty();
     return command_line;
 }
 

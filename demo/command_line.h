@@ -28,6 +28,7 @@ struct CommandLine {
     // value, empty for an option without one.
     std::vector<std::pair<int, std::string>> options;
     std::vector<std::string> operands;
+    bool directory_given = false;  // a -C DIR was entered
 };
 
 // Reads argv with the shared options and `own_options` (whose `val`s must not be 'C' or

@@ -4,6 +4,7 @@
 #include <string>
 #include <system_error>
 
+#include "demo/backdrop.h"
 #include "demo/build_info.h"
 #include "demo/command_line.h"
 #include "demo/run_demo.h"
@@ -15,26 +16,29 @@ namespace {
 
 constexpr int scale_option = 256;
 constexpr int fullscreen_option = 257;
-constexpr int largest_scale = 8;
 
 // The help text, around the installed asset folder.
 constexpr char help_before_folder[] =
     "Usage: scrolldemo [OPTION]...\n"
     "Show the Kurvolino demo in a 640x480 window with its music; hold Escape to end it.\n"
-    "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory; without them it runs\n"
-    "silent or without its picture.\n"
+    "F11 or Alt+Enter switches between the window and full screen.\n"
+    "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory, or from the installed\n"
+    "folder where the working directory holds neither; without them it runs silent or without\n"
+    "its picture.\n"
     "\n"
     "  -C, --directory=DIR  change into DIR first; the installed files are in\n"
     "                         ";
 constexpr char help_after_folder[] =
     "\n"
-    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default 1)\n"
+    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default 1), at\n"
+    "                         most the largest that fits the display; auto: that largest\n"
     "      --fullscreen     fill the display, at the largest whole scale that fits\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
     "Exit status: 0 when Escape ended it; 1 when no window could be opened or the display\n"
-    "went away; 2 for a bad command line or a DIR that cannot be entered.\n";
+    "went away; 2 for a bad command line (also --scale with --fullscreen) or a DIR that\n"
+    "cannot be entered.\n";
 
 ProgramInfo program() {
     return {demo_program_name,
@@ -42,11 +46,37 @@ ProgramInfo program() {
 }
 
 std::optional<int> parse_scale(const std::string& text) {
+    if (text == "auto") {
+        return fitting_scale;
+    }
     const std::optional<int> scale = parse_whole_number<int>(text);
-    if (!scale || *scale < 1 || *scale > largest_scale) {
+    if (!scale || *scale < 1 || *scale > largest_window_scale) {
         return std::nullopt;
     }
     return scale;
+}
+
+void report_reduced_scale(int requested_scale, int shown_scale, int area_width, int area_height) {
+    std::fprintf(stderr,
+                 "%s: --scale=%d does not fit the display's usable %dx%d; showing --scale=%d\n",
+                 demo_program_name, requested_scale, area_width, area_height, shown_scale);
+}
+
+bool in_working_directory(const char* file_name) {
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::symlink_status(file_name, error));
+}
+
+// Typed as a bare command, as installed games usually are, the demo finds its files in the
+// installed folder. Only where the working directory holds neither, and no -C chose it.
+void use_installed_files_when_none_here(const CommandLine& command_line) {
+    std::error_code error;
+    if (command_line.directory_given || in_working_directory(music_file_name) ||
+        in_working_directory(picture_file_name) ||
+        !std::filesystem::is_directory(installed_asset_dir, error)) {
+        return;
+    }
+    std::filesystem::current_path(installed_asset_dir, error);
 }
 
 const char* consequence_of(DemoAsset asset) {
@@ -79,11 +109,13 @@ int main(int argc, char** argv) {
         return *command_line.exit_status;
     }
     WindowOptions window_options;
+    bool scale_given = false;
     for (const auto& [id, value] : command_line.options) {
         if (id == fullscreen_option) {
             window_options.fullscreen = true;
         } else if (const std::optional<int> scale = parse_scale(value)) {
             window_options.scale = *scale;
+            scale_given = true;
         } else {
             return refuse_value(info, "--scale wants a whole number 1..8, not \"" + value + "\"");
         }
@@ -92,6 +124,14 @@ int main(int argc, char** argv) {
         return refuse_command_line(info,
                                    "unexpected argument '" + command_line.operands.front() + "'");
     }
+    if (scale_given && window_options.fullscreen) {
+        return refuse_command_line(info, "--scale and --fullscreen cannot be used together");
+    }
+    window_options.scale_reduced = [requested = window_options.scale](int shown, int width,
+                                                                      int height) {
+        report_reduced_scale(requested, shown, width, height);
+    };
+    use_installed_files_when_none_here(command_line);
 
     DemoHost host;
     host.set_caption = set_caption;

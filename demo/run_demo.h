@@ -16,7 +16,7 @@ inline constexpr char demo_program_name[] = "scrolldemo";
 
 // The two files a run reads from the working directory.
 enum class DemoAsset { music, picture };
-inline constexpr char music_file_name[] = "Zu_lom.xm";
+inline constexpr char music_file_name[] = "Zu_lom.xm";  // the picture's: backdrop.h
 
 // The demo's Screen: 640 × 480, in a window, on a page or headless.
 inline constexpr int demo_screen_width = 640;

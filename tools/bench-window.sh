@@ -5,13 +5,20 @@
 # the main thread's share and the threads grouped by name. Each run starts a fresh X server;
 # the medians of all runs come last.
 #
-#   tools/bench-window.sh [RUNS [SCROLLDEMO]]
+#   tools/bench-window.sh [--weston] [RUNS [SCROLLDEMO]]
 #
-# RUNS defaults to 5. SCROLLDEMO defaults to the release build, built first; naming another
-# build measures that one instead, for instance an older one to compare with.
+# --weston: the demo through SDL's Wayland driver under weston (its desktop shell, a 1024x768
+# output) nested in the X server, in place of X11. RUNS defaults to 5. SCROLLDEMO defaults to
+# the release build, built first; naming another build measures that one instead, for instance
+# an older one to compare with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+session=x11
+if [ "${1:-}" = --weston ]; then
+    session=weston
+    shift
+fi
 runs=${1:-5}
 scrolldemo=${2:-}
 seconds=20
@@ -57,14 +64,29 @@ median() {
         else printf "%g\n", (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
+# True once process `1` has its presentation thread.
+presenting() {
+    cat /proc/"$1"/task/*/comm 2>/dev/null | grep -qx present
+}
+
 # One run: prints "cpu threads rss_mib main_cpu main_waits" and a line per thread name.
 measure_once() {
     start_display
-    (cd "$assets" && SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null exec "$scrolldemo") \
-        >"$work/stdout" 2>"$work/stderr" &
+    local driver=x11
+    if [ "$session" = weston ]; then
+        start_weston 1024x768 desktop-shell.so
+        driver=wayland
+    fi
+    (cd "$assets" && SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
+        exec "$scrolldemo") >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
     pids+=("$pid")
-    wait_for 10 find_window || fail "no window appeared; stderr: $(cat "$work/stderr")"
+    if [ "$session" = weston ]; then
+        # Its window is weston's to show; the presentation thread is up once it is.
+        wait_for 10 presenting "$pid" || fail "no window appeared; stderr: $(cat "$work/stderr")"
+    else
+        wait_for 10 find_window || fail "no window appeared; stderr: $(cat "$work/stderr")"
+    fi
     local started elapsed
     started=$(start_ticks "/proc/$pid/stat")
     while true; do
@@ -101,7 +123,11 @@ measure_once() {
     stop_all
 }
 
-echo "scrolldemo $seconds s under Xvfb + openbox, $runs runs: $scrolldemo"
+if [ "$session" = weston ]; then
+    echo "scrolldemo $seconds s under weston in Xvfb + openbox, $runs runs: $scrolldemo"
+else
+    echo "scrolldemo $seconds s under Xvfb + openbox, $runs runs: $scrolldemo"
+fi
 printf '%-5s %8s %8s %9s %9s %13s\n' run "CPU %" threads "RSS MiB" "main %" "main waits/s"
 : >"$work/results"
 for run in $(seq 1 "$runs"); do

@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-tools/install-dependencies.sh
+tools/install-dependencies.sh web
 
 # Debian's emscripten finds its acorn there.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"

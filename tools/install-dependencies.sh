@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages that the programs need, and only those that are missing.
 #
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
-#   install-dependencies.sh [test] that and what the tests, the package and the preview need
+#   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
+#   install-dependencies.sh [test] both and what the tests, the package and the preview need
 set -euo pipefail
 
 run_packages=(
@@ -11,26 +12,35 @@ run_packages=(
     # libraries the programs link
     libsdl2-dev libopenmpt-dev libpng-dev
 )
+web_packages=(
+    # the browser build (npm: below)
+    cmake ninja-build emscripten nodejs
+)
 test_packages=(
     # tests, benchmarks, fuzzing and the format check
     clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
     # tests in a real window
     xvfb openbox xdotool wmctrl x11-utils imagemagick
+    # the same under a Wayland compositor nested in the X server
+    weston
     # the Debian package (dpkg-shlibdeps, file for CPack) and its checks, the man pages
     dpkg-dev file lintian desktop-file-utils groff-base man-db
     # the README's animated preview (tools/make-preview.sh)
     webp
     # the video recording (tools/record-video.sh) and its test
     ffmpeg
-    # the browser build and its test in headless Chromium
-    emscripten chromium nodejs
+    # the desktop entry started as a desktop starts it (gio), the AppStream file's check
+    libglib2.0-bin appstream
+    # the browser build's test in headless Chromium
+    chromium
 )
 
 case "${1:-}" in
 run) packages=("${run_packages[@]}") ;;
-""|test) packages=("${run_packages[@]}" "${test_packages[@]}") ;;
+web) packages=("${web_packages[@]}") ;;
+""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}") ;;
 *)
-    echo "usage: install-dependencies.sh run|test" >&2
+    echo "usage: install-dependencies.sh run|web|test" >&2
     exit 2
     ;;
 esac
@@ -42,7 +52,7 @@ for package in "${packages[@]}"; do
     fi
 done
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
-if [ "${1:-test}" = test ] && ! command -v npm >/dev/null 2>&1; then
+if [ "${1:-test}" != run ] && ! command -v npm >/dev/null 2>&1; then
     missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0

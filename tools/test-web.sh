@@ -4,6 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Chromium and the native build besides what building the page needs.
+tools/install-dependencies.sh test
 tools/build-web.sh
 cmake --preset ci >/dev/null
 cmake --build --preset ci --target scrolldemo-frames

@@ -36,10 +36,6 @@ void ScreenAccess::set_key_down(int scan_code, bool down) {
     }
 }
 
-void ScreenAccess::release_all_keys() {
-    screen_.keys_down_.fill(false);
-}
-
 std::unique_ptr<Screen> open_headless_screen(int width, int height) {
     return std::make_unique<Screen>(width, height);
 }

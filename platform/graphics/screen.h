@@ -102,7 +102,6 @@ public:
 
     bool key_down(int scan_code) const;
     void set_key_down(int scan_code, bool down);
-    void release_all_keys();
 
 private:
     Screen& screen_;

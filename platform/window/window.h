@@ -1,25 +1,46 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include "platform/graphics/screen.h"
 
+// The window room: the only one that shows the Screen through SDL. It owns the window, its
+// presentation thread (presentation_thread.*), the two ways rows reach the window
+// (present_path.h: the window's own surface, SDL's renderer), the pacing of presents and
+// wait_retrace (present_timing.*), SDL video's start (sdl_video.*), the caption (caption.*),
+// the key map (keymap.*) and, under X11 only, what it asks of the X server
+// (x11_window.*). It uses the graphics room's Screen and the files room's Failure, and SDL.
+
 // Stores the first 127 characters of `caption` as the window's title; an open window takes it
 // at once, a window opened later takes it when it opens.
 void set_caption(std::string_view caption);
 
+inline constexpr int largest_window_scale = 8;
+// As WindowOptions::scale: the largest whole scale, up to 8, that fits the display's usable
+// area.
+inline constexpr int fitting_scale = 0;
+
 // How the window shows the Screen; the Screen itself and every drawing stay one to one.
 struct WindowOptions {
-    int scale = 1;            // 1..8: each Screen pixel is a scale × scale block of its colour
+    // 1..8: each Screen pixel is a scale × scale block of its colour; one that does not fit the
+    // display's usable area gives way to the largest that does. Or fitting_scale.
+    int scale = 1;
     bool fullscreen = false;  // the desktop's full screen, at the largest whole scale that fits
+    // Told, once the window is up, when a scale of 1..8 did not fit: the scale used instead and
+    // the usable area in pixels.
+    std::function<void(int shown_scale, int area_width, int area_height)> scale_reduced = {};
 };
 
 // Opens the Screen in a window of exactly scale·width × scale·height client pixels that cannot
 // be resized (or in the desktop's full screen), black, centred and raised, created and serviced
-// by the presentation thread. Fails where nothing would be shown (no display, or a video driver
-// that shows nothing) and for a scale outside 1..8. Only 32-bit colour is offered.
+// by the presentation thread. F11 and Alt+Enter switch between the window and full screen;
+// whenever the window is larger than that (full screen, or made so by the window manager), the
+// Screen is shown centred at the largest whole scale that fits, on black. Fails where nothing
+// would be shown (no display, or a video driver that shows nothing) and for a scale outside
+// 1..8 that is not fitting_scale. Only 32-bit colour is offered.
 OpenedScreen open_screen(int width, int height, int depth_bits, const WindowOptions& options = {});
 
 // For tests: open_screen through the named SDL video driver, also one that shows nothing

@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-#if defined(SDL_VIDEO_DRIVER_X11)
-
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -117,13 +115,3 @@ void end_program_when_gone(SDL_Window* window) {
         xlib().set_io_error_handler(report_lost_display);
     }
 }
-
-#else
-
-bool opengl_is_software_only(SDL_Window*) {
-    return false;
-}
-
-void end_program_when_gone(SDL_Window*) {}
-
-#endif

@@ -3,7 +3,8 @@
 struct SDL_Window;
 
 // What the window needs of the X server beneath SDL; off X11 neither has any effect. Xlib is
-// reached through the copy that SDL has loaded, so nothing here links it.
+// reached through the copy that SDL has loaded, so nothing here links it. The build takes
+// x11_window.cpp where SDL may show windows through X11, x11_window_none.cpp elsewhere.
 
 // True where `window` is shown by an X server that offers OpenGL only through a software
 // rasteriser: one with no direct rendering (DRI3, DRI2) and no vendor GLX of its own. Asking

@@ -5,8 +5,9 @@
 #
 #   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
 #
-# CHECK is one of: window, picture, scale, fullscreen, close, escape, sound, no-music,
-# no-picture, no-display, display-lost, window-destroyed, opengl-unused, sigterm, sigint,
+# CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
+# fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
+# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, installed-folder,
 # no-sound-device. With "-opengl" after it, the window is drawn through SDL's OpenGL renderer,
 # as on a machine with a graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
@@ -47,6 +48,17 @@ demo_running() {
 
 demo_ended() {
     ! demo_running
+}
+
+window_gone() {
+    ! xdotool search --name '^Kurvolino$' >/dev/null 2>&1
+}
+
+# Ends the demo and waits until its window has gone.
+stop_demo() {
+    kill "$demo_pid" 2>/dev/null || true
+    wait "$demo_pid" 2>/dev/null || true
+    wait_for 5 window_gone || fail "the demo's window stayed after it ended"
 }
 
 # The demo's standard error holds one line matching PATTERN, beside the line that SDL's disk
@@ -141,6 +153,41 @@ check_scaled_frame() {
     check_frame_colours
 }
 
+# The client area's size as WIDTHxHEIGHT.
+client_size() {
+    xwininfo -id "$window" | awk '$1 == "Width:" { width = $2 } $1 == "Height:" { height = $2 }
+        END { print width "x" height }'
+}
+
+size_is() {
+    [ "$(client_size)" = "$1" ]
+}
+
+# On a 1920x1080 display (the X server's, unless a window is named): the Screen at scale 2 in
+# (320, 60)-(1599, 1019), black all round it but for the rectangle `pointer_area`, where set.
+pointer_area=""
+check_centred_at_scale_2() {
+    import -window "${1:-root}" "$work/shot.png"
+    convert "$work/shot.png" -crop 1280x960+320+60 +repage "$work/screen.png"
+    check_scaled_frame "$work/screen.png" 2
+    border=$(convert "$work/shot.png" -fill black -draw 'rectangle 320,60 1599,1019' \
+        ${pointer_area:+-draw "rectangle $pointer_area"} -format '%[fx:maxima]' info:)
+    [ "$border" = 0 ] || fail "the border round the Screen is not black"
+}
+
+# True once weston's output shows the top bar of a frame at scale 2.
+wayland_frame_shown() {
+    demo_running || fail "the demo ended; stderr: $(cat "$work/stderr")"
+    import -window "$weston_window" -crop 1x1+960+68 -depth 8 txt:- >"$work/top.txt" 2>/dev/null ||
+        return 1
+    is_wheel_colour "$(awk 'NR == 2 { gsub(/[()]/, "", $2); print $2 }' "$work/top.txt")"
+}
+
+# True once the demo has printed `1` lines besides those of SDL's disk audio driver.
+lines_printed() {
+    [ "$(grep -vc '^CRITICAL: ' "$work/stderr")" -ge "$1" ]
+}
+
 case "$check" in
 window)
     start_display
@@ -174,17 +221,26 @@ scale)
     import -window "$window" "$work/shot.png"
     check_scaled_frame "$work/shot.png" 2
     ;;
+scale-too-large)
+    start_display
+    start_demo --scale=2
+    size_is 640x480 || fail "the client area is not 640x480: $(client_size)"
+    wait_for 5 lines_printed 1 || fail "nothing said about the scale"
+    expect_one_line "^scrolldemo: --scale=2 does not fit the display's usable 1024x768; showing --scale=1$" \
+        "the scale"
+    ;;
+scale-auto)
+    start_display 1920x1080
+    start_demo --scale=auto
+    size_is 1280x960 || fail "the client area is not 1280x960: $(client_size)"
+    sleep 1
+    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
+    ;;
 fullscreen)
     start_display 1920x1080
     start_demo --fullscreen
     sleep 1
-    import -window root "$work/shot.png"
-    # The Screen at scale 2 in (320, 60)-(1599, 1019), black all round it.
-    convert "$work/shot.png" -crop 1280x960+320+60 +repage "$work/screen.png"
-    check_scaled_frame "$work/screen.png" 2
-    border=$(convert "$work/shot.png" -fill black -draw 'rectangle 320,60 1599,1019' \
-        -format '%[fx:maxima]' info:)
-    [ "$border" = 0 ] || fail "the border round the Screen is not black"
+    check_centred_at_scale_2
     wmctrl -i -c "$window"
     focus "$window" || fail "the demo's window did not take the focus"
     xdotool key --window "$window" alt+F4
@@ -195,6 +251,35 @@ fullscreen)
     xdotool keyup Escape
     wait_for_end 2 || fail "Escape held did not end the demo in full screen"
     [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status"
+    ;;
+fullscreen-toggle)
+    start_display 1920x1080
+    # A run for each, as the picture's rows checked stay visible only for the first seconds.
+    for keys in F11 alt+Return; do
+        start_demo
+        focus "$window" || fail "the demo's window did not take the focus"
+        xdotool key "$keys"
+        wait_for 5 size_is 1920x1080 || fail "$keys did not fill the screen: $(client_size)"
+        sleep 1
+        check_centred_at_scale_2
+        xdotool key "$keys"
+        wait_for 5 size_is 640x480 || fail "$keys did not bring the window back: $(client_size)"
+        sleep 0.5
+        demo_running || fail "the demo ended"
+        stop_demo
+    done
+    ;;
+resized-to-screen)
+    start_display 1920x1080
+    start_demo
+    # As a window manager that makes the window full screen, regardless of its fixed size:
+    # openbox itself would refuse.
+    kill "$openbox_pid"
+    wait "$openbox_pid" 2>/dev/null || true
+    xdotool windowmove "$window" 0 0 windowsize "$window" 1920 1080
+    wait_for 5 size_is 1920x1080 || fail "the window was not resized: $(client_size)"
+    sleep 1
+    check_centred_at_scale_2
     ;;
 close)
     start_display
@@ -252,12 +337,38 @@ no-picture)
     demo_running || fail "the demo ended without its picture"
     ;;
 no-display)
-    status=0
-    (cd "$assets" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 10 "$scrolldemo") \
-        >"$work/stdout" 2>"$work/stderr" || status=$?
-    [ "$status" = 1 ] || fail "exit status $status without a display, expected 1"
-    [ "$(wc -l <"$work/stderr")" = 1 ] || fail "expected one line on standard error: $(cat "$work/stderr")"
-    grep -q '^scrolldemo: ' "$work/stderr" || fail "the message does not name the program: $(cat "$work/stderr")"
+    # Without a display an accepted command line ends with status 1 and one line saying why in
+    # the user's terms; a refused one ends with status 2 before any window would open. The
+    # display of an X server that has just ended is surely not there.
+    start_display
+    gone_display=$DISPLAY
+    stop_all
+    mkdir "$work/runtime"
+    window_error="^scrolldemo: cannot open a 640x480 window: "
+    try_help="Try 'scrolldemo --help' for more information."
+    # status | all of standard error (regex) | environment | arguments
+    while IFS='|' read -r expected_status expected_error environment arguments; do
+        read -r -a variables <<<"$environment"
+        read -r -a words <<<"$arguments"
+        status=0
+        (cd "$assets" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER \
+            XDG_RUNTIME_DIR="$work/runtime" "${variables[@]}" timeout 10 "$scrolldemo" \
+            "${words[@]}") >"$work/stdout" 2>"$work/stderr" || status=$?
+        error=$(cat "$work/stderr")
+        [ "$status" = "$expected_status" ] && [[ "$error" =~ $expected_error ]] ||
+            fail "[$environment] scrolldemo $arguments: status $status, expected $expected_status; stderr: $error"
+        [ ! -s "$work/stdout" ] || fail "[$environment] scrolldemo $arguments printed: $(cat "$work/stdout")"
+    done <<EOF
+1|${window_error}no display: neither DISPLAY nor WAYLAND_DISPLAY is set$||
+1|${window_error}no display: neither DISPLAY nor WAYLAND_DISPLAY is set$|DISPLAY= WAYLAND_DISPLAY=|--scale=auto
+1|${window_error}no display: the X display "$gone_display" \(DISPLAY\) could not be opened$|DISPLAY=$gone_display|
+1|${window_error}no display: the Wayland display "none" \(WAYLAND_DISPLAY\) could not be opened$|WAYLAND_DISPLAY=none|--fullscreen
+1|${window_error}no display: neither the X display "$gone_display" \(DISPLAY\) nor the Wayland display "none" \(WAYLAND_DISPLAY\) could be opened$|DISPLAY=$gone_display WAYLAND_DISPLAY=none|
+1|${window_error}SDL's video driver "offscreen" shows nothing$|SDL_VIDEODRIVER=offscreen|
+2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$||--scale=2 --fullscreen
+2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$|DISPLAY=$gone_display|--fullscreen --scale=auto
+2|^scrolldemo: --scale wants a whole number 1..8, not "automatic"$||--scale=automatic
+EOF
     ;;
 display-lost)
     start_display
@@ -289,6 +400,70 @@ sigterm | sigint)
     start_demo
     kill -"${check#sig}" "$demo_pid"
     wait_for_end 2 || fail "${check^^} did not end the demo"
+    ;;
+wayland)
+    # Through SDL's Wayland driver under weston, nested in the X server. Its kiosk shell makes
+    # the window full screen on a 1920x1080 output, as a window manager may; libdecor, finding
+    # no plugins, has its complaint kept off the terminal.
+    start_display 2000x1200
+    start_weston 1920x1080 kiosk-shell.so
+    mkdir "$work/run"
+    cp -R "$assets"/. "$work/run/"
+    launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
+        "$scrolldemo"
+    wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
+    sleep 0.5
+    # Weston draws the pointer itself, at times in its output's top left corner.
+    pointer_area="0,0 31,31"
+    check_centred_at_scale_2 "$weston_window"
+    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
+    focus "$weston_window" || fail "weston's window did not take the focus"
+    xdotool keydown Escape
+    sleep 0.3
+    xdotool keyup Escape
+    wait_for_end 2 || fail "Escape held did not end the demo"
+    [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status"
+    ;;
+installed-folder)
+    # Typed as a bare command in a folder that holds neither file, the installed demo reads
+    # both from its installed folder and says nothing; with one of them there, or with -C, it
+    # reads the working directory as ever. Built and installed for a prefix of this check's own.
+    source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
+    prefix="$work/prefix"
+    {
+        cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DKURVOLINO_TESTS=OFF -DKURVOLINO_BENCHMARKS=OFF &&
+            cmake --build "$work/build" && cmake --install "$work/build"
+    } >"$work/build.log" 2>&1 || fail "the build for $prefix failed: $(tail -n 20 "$work/build.log")"
+    scrolldemo="$prefix/games/scrolldemo"
+    installed="$prefix/share/games/kurvolino"
+    start_display
+    mkdir "$work/empty" "$work/picture-only"
+    cp "$assets/horse.bmp" "$work/picture-only/"
+    hint="(scrolldemo -C $installed finds the installed one)"
+
+    start_in "$work/empty" "$scrolldemo"
+    sleep 1
+    screenshot
+    check_picture_rows "$installed/horse.bmp"
+    wait_for 5 audio_has_sound || fail "the music wrote only silence"
+    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
+    stop_demo
+
+    start_in "$work/picture-only" "$scrolldemo"
+    wait_for 5 lines_printed 1 || fail "nothing said about the music"
+    sleep 0.5
+    grep -v '^CRITICAL: ' "$work/stderr" >"$work/message"
+    [ "$(cat "$work/message")" = "scrolldemo: \"Zu_lom.xm\" in $work/picture-only: cannot open: No such file or directory; the demo runs silent $hint" ] ||
+        fail "the line about the music: $(cat "$work/message")"
+    stop_demo
+
+    start_in "$work" "$scrolldemo" -C "$work/empty"
+    wait_for 5 lines_printed 2 || fail "expected two lines: $(cat "$work/stderr")"
+    grep -v '^CRITICAL: ' "$work/stderr" >"$work/message"
+    grep -qxF "scrolldemo: \"Zu_lom.xm\" in $work/empty: cannot open: No such file or directory; the demo runs silent $hint" "$work/message" &&
+        grep -qxF "scrolldemo: \"horse.bmp\" in $work/empty: cannot open: No such file or directory; the demo runs without its picture $hint" "$work/message" ||
+        fail "the lines with -C: $(cat "$work/message")"
     ;;
 *)
     fail "unknown check"

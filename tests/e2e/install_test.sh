@@ -2,15 +2,20 @@
 # Checks of Kurvolino as it is installed: `cmake --install` into a temporary DESTDIR, and the
 # Debian package unpacked with dpkg-deb (never installed).
 #
-#   install_test.sh layout|desktop|command-line|asset-lines CMAKE BUILD_DIR PREFIX
+#   install_test.sh layout|command-line|asset-lines CMAKE BUILD_DIR PREFIX
+#   install_test.sh desktop CMAKE SOURCE_DIR
 #   install_test.sh package DEB_FILE
 #
-# layout: the installed files, the desktop entry and the man pages as the tools check them.
-# desktop: the installed scrolldemo started as its desktop entry starts it, from an unrelated
-#   folder under Xvfb: the picture is on screen and the music reaches SDL's disk audio driver.
+# layout: the installed files, the desktop entry, the AppStream file, the icons and the man
+#   pages as the tools check them.
+# desktop: a build of SOURCE_DIR for a prefix with a space in it, installed there and started
+#   by gio from its desktop entry in an unrelated folder under Xvfb: the command line is the
+#   entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
+#   window's class is the one the entry names.
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
 # asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
-# package: lintian, the package's fields and files, and the same layout under /usr.
+# package: lintian -I --pedantic (no hardening tags), the package's fields and files, the same
+#   layout under /usr, and the AppStream file with the desktop entry it names.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -31,18 +36,28 @@ expected_files() {
 bin/rlesample
 bin/scrolldemo-frames
 games/scrolldemo
-share/applications/kurvolino.desktop
+share/applications/org.example.kurvolino.desktop
 share/doc/kurvolino/README.md
 share/doc/kurvolino/changelog.gz
 share/doc/kurvolino/copyright
+share/doc/kurvolino/docs/backdrop.png
+share/doc/kurvolino/docs/preview.webp
+share/doc/kurvolino/docs/screenshot.png
 share/games/kurvolino/Zu_lom.xm
 share/games/kurvolino/horse.bmp
 share/icons/hicolor/128x128/apps/kurvolino.png
+share/icons/hicolor/256x256/apps/kurvolino.png
+share/icons/hicolor/48x48/apps/kurvolino.png
+share/icons/hicolor/64x64/apps/kurvolino.png
+share/lintian/overrides/kurvolino
 share/man/man1/rlesample.1.gz
 share/man/man1/scrolldemo-frames.1.gz
 share/man/man6/scrolldemo.6.gz
+share/metainfo/org.example.kurvolino.metainfo.xml
 EOF
 }
+
+entry_name=share/applications/org.example.kurvolino.desktop
 
 # Installs the build into $work/root; sets `tree` to the installed prefix's folder.
 install_build() {
@@ -62,17 +77,34 @@ check_tree() {
         [ -x "$tree/$program" ] || fail "$program is not executable"
     done
 
-    local entry="$tree/share/applications/kurvolino.desktop"
+    local entry="$tree/$entry_name"
     desktop-file-validate "$entry" >"$work/validate.txt" 2>&1 ||
         fail "desktop-file-validate: $(cat "$work/validate.txt")"
     [ ! -s "$work/validate.txt" ] || fail "desktop-file-validate: $(cat "$work/validate.txt")"
-    grep -qx "Exec=$prefix/games/scrolldemo -C $prefix/share/games/kurvolino" "$entry" ||
+    grep -qx "Exec=\"$prefix/games/scrolldemo\" -C \"$prefix/share/games/kurvolino\" --scale=auto" "$entry" ||
         fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
     grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
         fail "the desktop entry's name or icon: $(cat "$entry")"
-    local size
-    size=$(identify -format '%wx%h' "$tree/share/icons/hicolor/128x128/apps/kurvolino.png")
-    [ "$size" = 128x128 ] || fail "the icon is $size"
+
+    local metainfo="$tree/share/metainfo/org.example.kurvolino.metainfo.xml"
+    # Valid, and without even a pedantic or informational remark.
+    appstreamcli validate --no-net --pedantic "$metainfo" >"$work/appstream.txt" 2>&1 &&
+        ! grep -Eq '^ *[EWIP]: ' "$work/appstream.txt" ||
+        fail "appstreamcli validate: $(cat "$work/appstream.txt")"
+    local version
+    version=$("$tree/bin/scrolldemo-frames" --version | sed -n 's/^scrolldemo-frames (Kurvolino) //p')
+    grep -q "<release version=\"$version\" " "$metainfo" ||
+        fail "the AppStream release is not version $version: $(grep '<release ' "$metainfo")"
+
+    local icons="$tree/share/icons/hicolor" size
+    for size in 48 64 128 256; do
+        [ "$(identify -format '%wx%h' "$icons/${size}x$size/apps/kurvolino.png")" = "${size}x$size" ] ||
+            fail "the ${size}x$size icon is $(identify -format '%wx%h' "$icons/${size}x$size/apps/kurvolino.png")"
+    done
+    # The largest is the 128-pixel one with every pixel doubled, no pixel blended.
+    convert "$icons/128x128/apps/kurvolino.png" -scale 200% "$work/doubled.png"
+    [ "$(compare -metric AE "$work/doubled.png" "$icons/256x256/apps/kurvolino.png" null: 2>&1)" = 0 ] ||
+        fail "the 256x256 icon is not the 128x128 one doubled"
 
     for page in man1/rlesample.1 man1/scrolldemo-frames.1 man6/scrolldemo.6; do
         zcat "$tree/share/man/$page.gz" | groff -ww -man -z 2>"$work/groff.txt" ||
@@ -119,18 +151,30 @@ layout)
     check_tree "$prefix"
     ;;
 desktop)
-    install_build "$@"
+    cmake=$1 source_dir=$2
+    prefix="$work/my games"
+    { "$cmake" -S "$source_dir" -B "$work/build" -G Ninja -DKURVOLINO_TESTS=OFF \
+        -DKURVOLINO_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" &&
+        "$cmake" --build "$work/build" && "$cmake" --install "$work/build"; } >"$work/build.log" 2>&1 ||
+        fail "the build for \"$prefix\" did not install: $(tail -n 20 "$work/build.log")"
     start_display
-    # The entry's command with both of its paths inside the DESTDIR.
-    exec_line=$(sed -n 's/^Exec=//p' "$tree/share/applications/kurvolino.desktop")
-    read -r -a command <<<"${exec_line//$prefix\//$tree/}"
     mkdir "$work/elsewhere"
-    start_in "$work/elsewhere" "${command[@]}"
+    # gio reads the entry as a desktop does; the demo inherits its environment and output.
+    start_in "$work/elsewhere" gio launch "$prefix/$entry_name"
+    demo_pid=$(xdotool getwindowpid "$window") || fail "the demo's window names no process"
+    pids+=("$demo_pid")
+    diff <(printf '%s\n' "$prefix/games/scrolldemo" -C "$prefix/share/games/kurvolino" --scale=auto) \
+        <(tr '\0' '\n' <"/proc/$demo_pid/cmdline") ||
+        fail "gio started the demo with other arguments (< the entry's, > started)"
+    class=$(xprop -id "$window" WM_CLASS | sed -n 's/^WM_CLASS(STRING) = ".*", "\(.*\)"$/\1/p')
+    grep -qx "StartupWMClass=$class" "$prefix/$entry_name" ||
+        fail "the window's class is \"$class\"; the entry has: $(grep StartupWMClass "$prefix/$entry_name")"
     sleep 1
     screenshot
-    check_picture_rows "$tree/share/games/kurvolino/horse.bmp"
+    check_picture_rows "$prefix/share/games/kurvolino/horse.bmp"
     wait_for 5 audio_has_sound || fail "the music wrote only silence"
     [ -z "$(demo_errors)" ] || fail "it printed: $(demo_errors)"
+    stop_demo
     ;;
 command-line)
     install_build "$@"
@@ -167,7 +211,7 @@ command-line)
 0|^scrolldemo \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$scrolldemo" --version
 1||$window_error|"\$scrolldemo"
 1||$window_error|"\$scrolldemo" -C "\$assets"
-1||$window_error|"\$scrolldemo" --directory="\$assets" --scale=3 --fullscreen
+2||^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$|"\$scrolldemo" --directory="\$assets" --scale=3 --fullscreen
 1||$window_error|"\$scrolldemo" --dir "\$assets"
 2||^scrolldemo: cannot change into directory "/nonexistent": No such file or directory$|"\$scrolldemo" -C /nonexistent
 2||^scrolldemo: cannot change into directory "[^"]*horse.bmp": Not a directory$|"\$scrolldemo" -C "\$assets/horse.bmp"
@@ -239,13 +283,18 @@ package)
     deb=$(realpath "$1")
     [[ "$(basename "$deb")" =~ ^kurvolino_[0-9]+\.[0-9]+\.[0-9]+_[a-z0-9]+\.deb$ ]] ||
         fail "the package is named $(basename "$deb")"
-    lintian --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
+    lintian -I --pedantic --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
     ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian reports errors: $(cat "$work/lintian.txt")"
-    fields=$(dpkg-deb --field "$deb" Section Depends Description)
+    ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
+        fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
+    fields=$(dpkg-deb --field "$deb" Section Depends Recommends Description)
     grep -qx 'Section: games' <<<"$fields" || fail "not in section games: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
         grep -Eq '^Depends: .*libopenmpt0.*' <<<"$fields" ||
         fail "the dependencies were not worked out from the binaries: $fields"
+    # SDL draws the window's decorations on Wayland through libdecor's plugin.
+    grep -Eq '^Recommends: .*libdecor-0-plugin-1-cairo' <<<"$fields" ||
+        fail "the package does not recommend libdecor's plugin: $fields"
     # Every file of the package lies in the layout under /usr.
     diff <(expected_files | sed 's|^|usr/|') \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||
@@ -253,6 +302,10 @@ package)
     dpkg-deb -x "$deb" "$work/root"
     tree="$work/root/usr"
     check_tree /usr
+    # The AppStream file together with the desktop entry and the icons it goes with.
+    appstreamcli validate-tree --no-net --pedantic "$work/root" >"$work/appstream.txt" 2>&1 &&
+        ! grep -Eq '^ *[EWIP]: ' "$work/appstream.txt" ||
+        fail "appstreamcli validate-tree: $(cat "$work/appstream.txt")"
     "$tree/bin/scrolldemo-frames" --version >"$work/version.txt"
     grep -q "^scrolldemo-frames (Kurvolino) $(dpkg-deb --field "$deb" Version)$" "$work/version.txt" ||
         fail "the program's version is not the package's: $(cat "$work/version.txt")"

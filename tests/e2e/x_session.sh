@@ -34,8 +34,8 @@ wait_for() {
     return 1
 }
 
-# Starts the X server, 1024x768 unless a size is given, and the window manager; sets DISPLAY
-# and xvfb_pid.
+# Starts the X server, 1024x768 unless a size is given, and the window manager; sets DISPLAY,
+# xvfb_pid and openbox_pid.
 start_display() {
     exec {display_fd}<> <(:)
     Xvfb -displayfd "$display_fd" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
@@ -46,8 +46,29 @@ start_display() {
     exec {display_fd}>&-
     export DISPLAY=":$number"
     openbox >"$work/openbox.log" 2>&1 &
-    pids+=($!)
+    openbox_pid=$!
+    pids+=("$openbox_pid")
     wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+}
+
+# Starts weston inside the X server, as one window of its own with an output of the size given
+# (WIDTHxHEIGHT) and the shell given, and points Wayland clients at it: sets XDG_RUNTIME_DIR,
+# WAYLAND_DISPLAY, weston_pid and weston_window. Its X11 backend, since SDL's own start fails
+# under its headless one.
+start_weston() {
+    mkdir -p -m 700 "$work/runtime"
+    export XDG_RUNTIME_DIR="$work/runtime"
+    weston --backend=x11-backend.so --socket=kurvolino --width="${1%x*}" --height="${1#*x}" \
+        --shell="$2" >"$work/weston.log" 2>&1 &
+    weston_pid=$!
+    pids+=("$weston_pid")
+    wait_for 10 weston_window_up || fail "weston did not start: $(cat "$work/weston.log")"
+    export WAYLAND_DISPLAY=kurvolino
+}
+
+weston_window_up() {
+    weston_window=$(sed -n 's/.* x11 output .*, window id \([0-9]*\)$/\1/p' "$work/weston.log")
+    [ -n "$weston_window" ] && [ -S "$XDG_RUNTIME_DIR/kurvolino" ]
 }
 
 # Sets `window` to the demo's window; false while there is none.
@@ -57,8 +78,8 @@ find_window() {
 }
 
 # Starts `command...` in folder `run` with its audio going to $work/audio.raw and its output to
-# $work/stdout and $work/stderr; sets demo_pid and waits for its window.
-start_in() {
+# $work/stdout and $work/stderr; sets demo_pid.
+launch_in() {
     local run=$1
     shift
     (
@@ -68,6 +89,11 @@ start_in() {
     ) &
     demo_pid=$!
     pids+=("$demo_pid")
+}
+
+# As launch_in, then waits for its window on the X server.
+start_in() {
+    launch_in "$@"
     wait_for 10 find_window || fail "no window titled Kurvolino appeared; stderr: $(cat "$work/stderr")"
 }
 

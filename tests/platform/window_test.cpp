@@ -201,8 +201,9 @@ TEST(Window, PresentsWhenRowsChangeOrTheWindowIsUncoveredOnly) {
 }
 
 // Each Screen pixel a scale × scale block of exactly its colour, in the window or centred on
-// the dummy driver's 1024 × 768 desktop with black round it.
-TEST(Window, ShowsEachScreenPixelAsABlockOfItsScale) {
+// the dummy driver's 1024 × 768 desktop with black round it. A scale too large for that
+// desktop gives way to the largest that fits, and the caller hears of it.
+TEST(Window, ShowsEachScreenPixelAsABlockOfTheScaleThatFits) {
     const struct {
         const char* what;
         WindowOptions options;
@@ -210,16 +211,28 @@ TEST(Window, ShowsEachScreenPixelAsABlockOfItsScale) {
         int scale;
         int left;
         int top;
+        bool reduced;
     } cases[] = {
-        {"one to one", {}, 640, 1, 0, 0},
-        {"scale 3", {.scale = 3}, 1920, 3, 0, 0},
-        {"full screen", {.fullscreen = true}, 1024, 1, 192, 144},
+        {"one to one", {}, 640, 1, 0, 0, false},
+        {"scale 2 does not fit 1024x768", {.scale = 2}, 640, 1, 0, 0, true},
+        {"scale 8 neither", {.scale = 8}, 640, 1, 0, 0, true},
+        {"the fitting scale", {.scale = fitting_scale}, 640, 1, 0, 0, false},
+        {"full screen", {.fullscreen = true}, 1024, 1, 192, 144, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const SavedPresents presents;
-        std::unique_ptr<Screen> screen = open_test_window(c.options);
+        std::vector<std::vector<int>> reductions;
+        WindowOptions options = c.options;
+        options.scale_reduced = [&](int shown_scale, int area_width, int area_height) {
+            reductions.push_back({shown_scale, area_width, area_height});
+        };
+        std::unique_ptr<Screen> screen = open_test_window(options);
         ASSERT_NE(screen, nullptr);
+        const std::vector<std::vector<int>> expected_reductions =
+            c.reduced ? std::vector<std::vector<int>>{{c.scale, 1024, 768}}
+                      : std::vector<std::vector<int>>{};
+        EXPECT_EQ(reductions, expected_reductions);
         int shown = presents.wait_for_more_than(0);
         ASSERT_GT(shown, 0);
         {
@@ -267,7 +280,7 @@ TEST(Window, ShowsEachScreenPixelAsABlockOfItsScale) {
 }
 
 TEST(Window, RefusesAScaleOutsideOneToEight) {
-    for (const int scale : {0, -1, 9, INT_MAX}) {
+    for (const int scale : {-1, 9, INT_MAX, INT_MIN}) {
         const OpenedScreen opened =
             open_screen_with_video_driver(640, 480, 32, "dummy", {.scale = scale});
         ASSERT_FALSE(opened) << scale;

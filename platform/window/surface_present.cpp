@@ -1,0 +1,79 @@
+#include <SDL.h>
+
+#include <vector>
+
+#include "platform/window/present_path.h"
+#include "platform/window/present_timing.h"
+
+namespace {
+
+// Blits the changed rows onto the window's surface, each pixel a block of the scale, and puts
+// only the areas they cover; there is no blank to wait for.
+class SurfacePresent final : public PresentPath {
+public:
+    explicit SurfacePresent(SDL_Window* window) : window_(window) {}
+
+    void begin_pass(bool whole) override {
+        whole_ = whole;
+        if (!whole) {
+            return;
+        }
+        // The surface is made anew after a resize; the borders round the Screen are black.
+        if (SDL_Surface* surface = SDL_GetWindowSurface(window_)) {
+            SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        }
+    }
+
+    void copy_rows(ScreenAccess& access, int first_row, int row_count) override {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (surface == nullptr) {
+            return;
+        }
+        // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
+        SDL_Surface* rows = SDL_CreateRGBSurfaceWithFormatFrom(
+            access.row(first_row), access.width(), row_count, 32,
+            access.width() * static_cast<int>(sizeof(Colour)), SDL_PIXELFORMAT_RGB888);
+        if (rows == nullptr) {
+            return;
+        }
+        const ScreenPlacement placement =
+            place_screen(surface->w, surface->h, access.width(), access.height());
+        SDL_Rect area{placement.left, placement.top + first_row * placement.scale,
+                      access.width() * placement.scale, row_count * placement.scale};
+        const SDL_Rect whole_surface{0, 0, surface->w, surface->h};
+        SDL_Rect shown;
+        if (SDL_BlitScaled(rows, nullptr, surface, &area) == 0 &&
+            SDL_IntersectRect(&area, &whole_surface, &shown) == SDL_TRUE) {
+            changed_areas_.push_back(shown);
+        }
+        SDL_FreeSurface(rows);
+    }
+
+    void present() override {
+        if (whole_) {
+            SDL_UpdateWindowSurface(window_);
+        } else if (!changed_areas_.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_, changed_areas_.data(),
+                                         static_cast<int>(changed_areas_.size()));
+        }
+        changed_areas_.clear();
+    }
+
+    bool presents_may_wait_for_blank() const override { return false; }
+
+private:
+    SDL_Window* window_;
+    std::vector<SDL_Rect> changed_areas_;  // of the surface, since the last present
+    bool whole_ = false;                   // this pass shows the whole window
+};
+
+}  // namespace
+
+Result<std::unique_ptr<PresentPath>> present_on_window_surface(SDL_Window* window) {
+    // Else SDL asks OpenGL whether to draw the window's surface through it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (SDL_GetWindowSurface(window) == nullptr) {
+        return Failure{"draw into", "the window", SDL_GetError()};
+    }
+    return std::unique_ptr<PresentPath>(std::make_unique<SurfacePresent>(window));
+}
