@@ -9,9 +9,7 @@
 #include "demo/backdrop.h"
 #include "demo/frame_state.h"
 #include "demo/headless_host.h"
-#include "demo/rainbow_bars.h"
 #include "demo/run_demo.h"
-#include "demo/text_strips.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
 
@@ -19,25 +17,17 @@ namespace {
 
 constexpr std::int64_t run_frames = 2000;
 
-// One frame's work without the retrace wait: the columns, the bars, freeing the strips and the
-// key test, then the next frame's strips and state step. The state runs on from frame to
-// frame, so the texts move through their strips as in the demo.
+// One frame's whole work, run_frame on a headless Screen, whose retrace wait returns at once:
+// the strips, the state step, the columns, the bars, freeing the strips and the key test. The
+// state runs on from frame to frame, so the texts move through their strips as in the demo.
 void BM_DemoFrameWork(benchmark::State& bench) {
     const auto screen = open_headless_screen(demo_screen_width, demo_screen_height);
     FrameState state;
-    TextStrips strips = make_text_strips(state);
-    step_frame_state(state);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : bench) {
-        draw_tangent_columns(*screen, strips, state);
-        draw_rainbow_bars(*screen, state);
-        free_text_strips(strips);
-        benchmark::DoNotOptimize(key_down(*screen, 1));
-        strips = make_text_strips(state);
-        step_frame_state(state);
+        benchmark::DoNotOptimize(run_frame(*screen, state));
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    free_text_strips(strips);
     // The share of a 60 Hz refresh period that one frame's work takes.
     bench.counters["share_of_60Hz_period"] =
         elapsed.count() / static_cast<double>(bench.iterations()) * 60.0;
@@ -51,10 +41,8 @@ void count_frames(benchmark::State& bench) {
 
 // The frame renderer's run without saving: backdrop and 2,000 frames on a headless Screen.
 void BM_HeadlessRun2000Frames(benchmark::State& bench) {
-    const DemoHost host =
-        headless_demo_host(1, [](std::int64_t frame, Screen&) { return frame < run_frames; });
     for (auto _ : bench) {
-        run_demo(host);
+        run_headless_demo(1, [](std::int64_t frame, Screen&) { return frame < run_frames; });
     }
     count_frames(bench);
 }

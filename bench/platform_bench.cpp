@@ -10,6 +10,7 @@
 
 #include "demo/frame_state.h"
 #include "demo/rainbow_bars.h"
+#include "demo/run_demo.h"
 #include "demo/text_strips.h"
 #include "platform/graphics/blend.h"
 #include "platform/graphics/draw.h"
@@ -149,8 +150,10 @@ void BM_draw_rainbow_bars(benchmark::State& state) {
     }
 }
 
-// A whole frame an iteration: the demo's own, and the oracle's model of it.
-void frames(benchmark::State& state, void (*frame)(Screen&, FrameState&)) {
+// A whole frame an iteration: the demo's own, and the oracle's model of it. On a headless
+// Screen the demo's retrace wait returns at once.
+template <typename Frame>
+void frames(benchmark::State& state, Frame frame) {
     const auto screen = noisy_screen();
     SwayingState frames;
     for (auto _ : state) {
@@ -161,7 +164,9 @@ void frames(benchmark::State& state, void (*frame)(Screen&, FrameState&)) {
 }
 
 void BM_frame(benchmark::State& state) {
-    frames(state, &frame_work::demo_frame);
+    frames(state, [](Screen& screen, FrameState& now) {
+        benchmark::DoNotOptimize(run_frame(screen, now));
+    });
 }
 void BM_frame_reference(benchmark::State& state) {
     frames(state, &frame_work::reference_frame);

@@ -49,8 +49,7 @@ int refuse_value(const ProgramInfo& program, const std::string& message);
 // -C that finds the installed copy.
 std::string refused_asset_line(const std::string& file_name, const std::string& folder,
                                const Failure& failure, const std::string& consequence,
-                               const std::string& installed_dir,
-                               const std::string& program_name = "scrolldemo");
+                               const std::string& installed_dir, const std::string& program_name);
 
 // The installed asset folder when it exists and is not `folder` itself, else empty.
 std::string installed_asset_hint(const std::string& folder);

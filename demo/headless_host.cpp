@@ -2,14 +2,14 @@
 
 #include <utility>
 
-DemoHost headless_demo_host(std::optional<std::uint32_t> seed,
-                            std::function<bool(std::int64_t frame, Screen& screen)> after_drawing) {
+void run_headless_demo(std::optional<std::uint32_t> seed,
+                       std::function<bool(std::int64_t frame, Screen& screen)> after_drawing) {
     DemoHost host;
     host.open_screen = [] {
-        return OpenedScreen{open_headless_screen(demo_screen_width, demo_screen_height), {}};
+        return OpenedScreen{open_headless_screen(demo_screen_width, demo_screen_height)};
     };
-    host.play_sound = false;
     host.seed = seed;
     host.after_drawing = std::move(after_drawing);
-    return host;
+    // A headless Screen always opens, so the run has no failure to hand back.
+    static_cast<void>(run_demo(host));
 }

@@ -7,7 +7,8 @@
 #include "demo/run_demo.h"
 #include "platform/graphics/screen.h"
 
-// A host that runs the demo on a headless 640 × 480 Screen, silent, with the random source
-// seeded by `seed` (from the clock when none), calling `after_drawing` as DemoHost describes.
-DemoHost headless_demo_host(std::optional<std::uint32_t> seed,
-                            std::function<bool(std::int64_t frame, Screen& screen)> after_drawing);
+// Runs the demo on a headless 640 × 480 Screen, a host with no caption and no sound: the random
+// source seeded by `seed` (from the clock when none), `after_drawing` called as DemoHost
+// describes.
+void run_headless_demo(std::optional<std::uint32_t> seed,
+                       std::function<bool(std::int64_t frame, Screen& screen)> after_drawing);

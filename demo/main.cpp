@@ -9,6 +9,7 @@
 #include "demo/command_line.h"
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
+#include "platform/sound/sound.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -40,7 +41,7 @@ constexpr char help_after_folder[] =
     "cannot be entered.\n";
 
 ProgramInfo program() {
-    return {"scrolldemo",
+    return {demo_program_name,
             std::string(help_before_folder) + installed_asset_dir + help_after_folder};
 }
 
@@ -57,9 +58,8 @@ std::optional<int> parse_scale(const std::string& text) {
 
 void report_reduced_scale(int requested_scale, int shown_scale, int area_width, int area_height) {
     std::fprintf(stderr,
-                 "scrolldemo: --scale=%d does not fit the display's usable %dx%d; showing "
-                 "--scale=%d\n",
-                 requested_scale, area_width, area_height, shown_scale);
+                 "%s: --scale=%d does not fit the display's usable %dx%d; showing --scale=%d\n",
+                 demo_program_name, requested_scale, area_width, area_height, shown_scale);
 }
 
 bool in_working_directory(const char* file_name) {
@@ -83,11 +83,17 @@ const char* consequence_of(DemoAsset asset) {
     return asset == DemoAsset::music ? "the demo runs silent" : "the demo runs without its picture";
 }
 
-void report_refused_asset(DemoAsset asset, const char* file_name, const Failure& failure) {
+void report_no_sound(const ProgramInfo& info, const Failure& failure) {
+    std::fprintf(stderr, "%s: %s; %s\n", info.name, failure_text(failure).c_str(),
+                 consequence_of(DemoAsset::music));
+}
+
+void report_refused_asset(const ProgramInfo& info, DemoAsset asset, const char* file_name,
+                          const Failure& failure) {
     std::error_code error;
     const std::string folder = std::filesystem::current_path(error).string();
     const std::string line = refused_asset_line(file_name, folder, failure, consequence_of(asset),
-                                                installed_asset_hint(folder));
+                                                installed_asset_hint(folder), info.name);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -127,15 +133,18 @@ int main(int argc, char** argv) {
     };
     use_installed_files_when_none_here(command_line);
 
-    set_caption("Kurvolino");
-
     DemoHost host;
+    host.set_caption = set_caption;
     host.open_screen = [window_options] {
         return open_screen(demo_screen_width, demo_screen_height, 32, window_options);
     };
-    host.asset_refused = report_refused_asset;
-    if (const std::optional<Failure> no_screen = run_demo(host)) {
-        std::fprintf(stderr, "scrolldemo: %s\n", failure_text(*no_screen).c_str());
+    host.open_sound = open_sound_output;
+    host.sound_refused = [&info](const Failure& failure) { report_no_sound(info, failure); };
+    host.asset_refused = [&info](DemoAsset asset, const char* file_name, const Failure& failure) {
+        report_refused_asset(info, asset, file_name, failure);
+    };
+    if (const Result<> run = run_demo(host); !run) {
+        std::fprintf(stderr, "%s: %s\n", info.name, failure_text(run.failure()).c_str());
         return 1;
     }
     return 0;

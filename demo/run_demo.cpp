@@ -3,15 +3,17 @@
 #include <utility>
 
 #include "demo/backdrop.h"
-#include "demo/frame_state.h"
 #include "demo/rainbow_bars.h"
 #include "demo/text_strips.h"
 #include "platform/graphics/random.h"
-#include "platform/sound/sound.h"
+#include "platform/sound/song_render.h"
 
 namespace {
 
+constexpr char caption[] = "Kurvolino";
 constexpr int escape_scan_code = 1;
+constexpr int mixing_rate = 64000;
+constexpr int sound_channels = 32;
 
 void report_refused(const DemoHost& host, DemoAsset asset, const char* file_name,
                     const Failure& failure) {
@@ -24,28 +26,69 @@ bool host_wants_next_frame(const DemoHost& host, std::int64_t frame, Screen& scr
     return !host.after_drawing || host.after_drawing(frame, screen);
 }
 
+// The sound output and the song while the demo runs; either may be missing, and the demo then
+// runs the same, only silent. The host hears why.
+struct Music {
+    std::unique_ptr<SoundOutput> output;
+    Song* song = nullptr;
+};
+
+Music start_music(const DemoHost& host) {
+    if (!host.open_sound) {
+        return {};
+    }
+    Result<std::unique_ptr<SoundOutput>> opened = host.open_sound(mixing_rate, sound_channels, 0);
+    if (!opened) {
+        if (host.sound_refused) {
+            host.sound_refused(opened.failure());
+        }
+        return {};
+    }
+    Music music{std::move(*opened)};
+    Result<Song*> loaded = music.output->load_song(music_file_name);
+    if (loaded) {
+        music.song = *loaded;
+    } else {
+        report_refused(host, DemoAsset::music, music_file_name, loaded.failure());
+    }
+    music.output->set_master_volume(music.song, demo_master_volume);
+    music.output->play_song(music.song);
+    return music;
+}
+
+void stop_music(Music& music) {
+    if (!music.output) {
+        return;
+    }
+    music.output->stop_song(music.song);
+    music.output->free_song(music.song);
+    music.output.reset();
+}
+
 }  // namespace
 
-std::optional<Failure> run_demo(const DemoHost& host) {
-    OpenedScreen opened = host.open_screen();
-    if (!opened.screen) {
-        return std::move(opened.failure);
-    }
-    Screen& screen = *opened.screen;
+bool run_frame(Screen& screen, FrameState& state) {
+    TextStrips strips = make_text_strips(state);
+    // The strips hold this frame's values from before the step; the columns below use the wave
+    // it computes.
+    step_frame_state(state);
+    wait_retrace(screen);
+    draw_tangent_columns(screen, strips, state);
+    draw_rainbow_bars(screen, state);
+    free_text_strips(strips);
+    return key_down(screen, escape_scan_code);
+}
 
-    // Without a device or a song the demo runs the same, only silent; the host only hears why
-    // the song did not load.
-    Song* song = nullptr;
-    if (host.play_sound) {
-        sound_init(64000, 32, 0);
-        Failure not_loaded;
-        song = music_load_song(music_file_name, &not_loaded);
-        if (song == nullptr) {
-            report_refused(host, DemoAsset::music, music_file_name, not_loaded);
-        }
-        music_set_master_volume(song, 255);
-        music_play_song(song);
+Result<> run_demo(const DemoHost& host) {
+    if (host.set_caption) {
+        host.set_caption(caption);
     }
+    OpenedScreen opened = host.open_screen();
+    if (!opened) {
+        return opened.failure();
+    }
+    Screen& screen = **opened;
+    Music music = start_music(host);
 
     if (host.seed) {
         seed_random_with(*host.seed);
@@ -60,22 +103,10 @@ std::optional<Failure> run_demo(const DemoHost& host) {
 
     bool running = host_wants_next_frame(host, 0, screen);
     for (std::int64_t frame = 1; running; ++frame) {
-        TextStrips strips = make_text_strips(state);
-        // The strips hold this frame's values from before the step; the columns below use
-        // the wave it computes.
-        step_frame_state(state);
-        wait_retrace(screen);
-        draw_tangent_columns(screen, strips, state);
-        draw_rainbow_bars(screen, state);
-        const bool host_wants_next = host_wants_next_frame(host, frame, screen);
-        free_text_strips(strips);
-        running = host_wants_next && !key_down(screen, escape_scan_code);
+        const bool escape_held = run_frame(screen, state);
+        running = host_wants_next_frame(host, frame, screen) && !escape_held;
     }
 
-    if (host.play_sound) {
-        music_stop_song(song);
-        music_free_song(song);
-        sound_close();
-    }
-    return std::nullopt;
+    stop_music(music);
+    return {};
 }

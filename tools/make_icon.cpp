@@ -82,12 +82,12 @@ int main(int argc, char** argv) {
     }
 
     std::vector<Colour> frame_pixels;
-    run_demo(headless_demo_host(1, [&](std::int64_t frame, Screen& screen) {
+    run_headless_demo(1, [&](std::int64_t frame, Screen& screen) {
         if (frame == icon_frame) {
             frame_pixels = copy_screen_pixels(screen);
         }
         return frame < icon_frame;
-    }));
+    });
 
     for (const IconSize icon : icon_sizes) {
         const std::filesystem::path out =

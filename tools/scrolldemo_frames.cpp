@@ -299,7 +299,7 @@ std::optional<Failure> run_frames(const Options& options,
     }
     std::optional<std::int64_t> wanted = next_frame(options.frames, -1);
     std::int64_t last_drawn = 0;
-    const DemoHost host = headless_demo_host(options.seed, [&](std::int64_t frame, Screen& screen) {
+    run_headless_demo(options.seed, [&](std::int64_t frame, Screen& screen) {
         last_drawn = frame;
         if (frame == *wanted) {
             if (!write(frame, screen)) {
@@ -310,7 +310,6 @@ std::optional<Failure> run_frames(const Options& options,
         draw_progress(progress, frame, written(), false);
         return wanted.has_value();
     });
-    run_demo(host);
     std::optional<Failure> failure = finish();
     draw_progress(progress, last_drawn, written(), true);
     return failure;

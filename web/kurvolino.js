@@ -2,29 +2,12 @@
 // the program. The program reaches it as `kurvolinoPage` (platform/web/).
 
 import { ChiptuneJsPlayer } from "./chiptune3/chiptune3.js";
+// Written from the window's key table when the page is built (web/set1_keys.cmake).
+import { scanCodeOf } from "./set1_keys.js";
 
 const canvas = document.getElementById("screen");
 const hint = document.getElementById("hint");
 const statusLine = document.getElementById("status");
-
-// KeyboardEvent.code of the key that sends each PC set-1 scan code, indexed by the code;
-// the keys that send it with the E0 prefix (arrows, right Ctrl) do not count.
-const set1Keys = [
-    "", "Escape", "Digit1", "Digit2", "Digit3", "Digit4", "Digit5", "Digit6", "Digit7",
-    "Digit8", "Digit9", "Digit0", "Minus", "Equal", "Backspace", "Tab",
-    "KeyQ", "KeyW", "KeyE", "KeyR", "KeyT", "KeyY", "KeyU", "KeyI", "KeyO", "KeyP",
-    "BracketLeft", "BracketRight", "Enter", "ControlLeft",
-    "KeyA", "KeyS", "KeyD", "KeyF", "KeyG", "KeyH", "KeyJ", "KeyK", "KeyL",
-    "Semicolon", "Quote", "Backquote", "ShiftLeft", "Backslash",
-    "KeyZ", "KeyX", "KeyC", "KeyV", "KeyB", "KeyN", "KeyM",
-    "Comma", "Period", "Slash", "ShiftRight", "NumpadMultiply", "AltLeft", "Space", "CapsLock",
-    "F1", "F2", "F3", "F4", "F5", "F6", "F7", "F8", "F9", "F10", "NumLock", "ScrollLock",
-    "Numpad7", "Numpad8", "Numpad9", "NumpadSubtract", "Numpad4", "Numpad5", "Numpad6",
-    "NumpadAdd", "Numpad1", "Numpad2", "Numpad3", "Numpad0", "NumpadDecimal",
-    "", "", "IntlBackslash", "F11", "F12",
-];
-const scanCodeOf = new Map(set1Keys.map((code, scanCode) => [code, scanCode]));
-scanCodeOf.delete("");
 
 const keyCount = 128;
 const keys = new Uint8Array(keyCount);

@@ -14,11 +14,9 @@
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
 #include "platform/web/page_screen.h"
+#include "platform/web/page_sound.h"
 
 namespace {
-
-constexpr int screen_width = 640;
-constexpr int screen_height = 480;
 
 // clang-format off
 // The value of `name` in the page's address query, or null; the caller frees it.
@@ -65,7 +63,7 @@ bool read_query_number(const char* name, const char* wanted, std::optional<Numbe
     }
     number = parse_whole_number<Number>(value.text);
     if (!number) {
-        std::fprintf(stderr, "scrolldemo: ?%s wants %s, not \"%s\"\n", name, wanted,
+        std::fprintf(stderr, "%s: ?%s wants %s, not \"%s\"\n", demo_program_name, name, wanted,
                      value.text.c_str());
     }
     return number.has_value();
@@ -74,8 +72,6 @@ bool read_query_number(const char* name, const char* wanted, std::optional<Numbe
 }  // namespace
 
 int main() {
-    set_page_title("Kurvolino");
-
     std::optional<std::uint32_t> seed;
     std::optional<std::int64_t> stop_frame;
     if (!read_query_number("seed", "a whole number 0..4294967295", seed) ||
@@ -84,16 +80,18 @@ int main() {
     }
 
     DemoHost host;
-    host.open_screen = [] { return open_page_screen(screen_width, screen_height); };
+    host.set_caption = set_page_caption;
+    host.open_screen = [] { return open_page_screen(demo_screen_width, demo_screen_height); };
+    host.open_sound = open_page_sound;
     host.seed = seed;
     host.after_drawing = [&](std::int64_t frame, Screen&) {
         page_frame_drawn(static_cast<double>(frame));
         return !stop_frame || frame < *stop_frame;
     };
-    const std::optional<Failure> no_screen = run_demo(host);
+    const Result<> run = run_demo(host);
     page_demo_ended();
-    if (no_screen) {
-        std::fprintf(stderr, "scrolldemo: %s\n", failure_text(*no_screen).c_str());
+    if (!run) {
+        std::fprintf(stderr, "%s: %s\n", demo_program_name, failure_text(run.failure()).c_str());
         return 1;
     }
     return 0;

@@ -340,9 +340,10 @@ Result<> load_picture(Screen& screen, ByteCursor& input) {
         put_on_screen(screen, ConstPixelView{}, 0);
         return {};
     }
-    // Not cleared: only rows read in full are put on the Screen.
-    const auto pixels = std::make_unique_for_overwrite<Colour[]>(
-        static_cast<std::size_t>(drawn_width) * static_cast<std::size_t>(drawn_height));
+    // Not cleared: only rows read in full are put on the Screen. (The page's C++ library has no
+    // make_unique_for_overwrite.)
+    const std::unique_ptr<Colour[]> pixels(
+        new Colour[static_cast<std::size_t>(drawn_width) * static_cast<std::size_t>(drawn_height)]);
     const PixelView picture{pixels.get(), drawn_width, drawn_height, drawn_width};
     const DecodedRows decoded = read_rows(input, headers->info, *palette, picture);
     put_on_screen(screen, picture, decoded.first_row);

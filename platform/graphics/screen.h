@@ -27,6 +27,8 @@ public:
 class Screen {
 public:
     static constexpr int key_count = 128;  // PC set-1 scan codes 0..127
+    // The characters of a caption that a window's or a page's title keeps.
+    static constexpr int caption_characters = 127;
 
     Screen(int width, int height);
     ~Screen();  // stops the presenter before the pixels go
@@ -106,10 +108,8 @@ private:
     std::lock_guard<std::mutex> hold_;
 };
 
-struct OpenedScreen {
-    std::unique_ptr<Screen> screen;  // null when the window could not be opened
-    Failure failure;                 // why not: "cannot open a 640x480 window: …"
-};
+// The Screen a window or a page opened, or why not: "cannot open a 640x480 window: …".
+using OpenedScreen = Result<std::unique_ptr<Screen>>;
 
 // A Screen that nobody presents: for tests and the frame renderer. All black, no marks.
 std::unique_ptr<Screen> open_headless_screen(int width, int height);

@@ -1,12 +1,14 @@
 #include "platform/sound/sound.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/sound/module_file.h"
@@ -64,15 +66,66 @@ public:
     DeviceLock& operator=(const DeviceLock&) = delete;
 };
 
+// alsa-lib's error handler, snd_lib_error_handler_t.
+void ignore_alsa_error(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                       const char* /*format*/, ...) {}
+
+// Where no sound card is there, alsa-lib prints lines of its own on stderr before SDL gives up,
+// and SDL's reason says the same in one. This quiets alsa-lib where it is installed; it stays
+// loaded, so the handler holds when SDL loads it.
+void quiet_alsa() {
+    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NODELETE);
+    if (alsa == nullptr) {
+        return;
+    }
+    using SetHandler = int (*)(decltype(&ignore_alsa_error));
+    if (const auto set_handler =
+            reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+        set_handler(ignore_alsa_error);
+    }
+    dlclose(alsa);
+}
+
+Failure not_opened(std::string reason) {
+    return {"open", "a sound device", std::move(reason)};
+}
+
+// The library's calls behind the seam a host hands to the demo.
+class DeviceOutput final : public SoundOutput {
+public:
+    DeviceOutput() = default;
+    ~DeviceOutput() override { sound_close(); }
+    DeviceOutput(const DeviceOutput&) = delete;
+    DeviceOutput& operator=(const DeviceOutput&) = delete;
+
+    Result<Song*> load_song(const char* file_name) override {
+        Failure failure;
+        Song* song = music_load_song(file_name, &failure);
+        if (song == nullptr) {
+            return failure;
+        }
+        return song;
+    }
+    void set_master_volume(Song* song, int volume) override {
+        music_set_master_volume(song, volume);
+    }
+    void play_song(Song* song) override { music_play_song(song); }
+    void stop_song(Song* song) override { music_stop_song(song); }
+    void free_song(Song* song) override { music_free_song(song); }
+};
+
 }  // namespace
 
-bool sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
+Result<> sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     sound_close();
     if (mixing_rate < lowest_song_rate || mixing_rate > highest_song_rate) {
-        return false;
+        return not_opened("the mixing rate must be " + std::to_string(lowest_song_rate) + " to " +
+                          std::to_string(highest_song_rate) + " Hz, not " +
+                          std::to_string(mixing_rate));
     }
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return false;
+        return not_opened(SDL_GetError());
     }
     output.mixing_rate = mixing_rate;
     SDL_AudioSpec wanted{};
@@ -86,11 +139,12 @@ bool sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     // mixed at the rate asked for.
     output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
     if (output.device == 0) {
+        Failure failure = not_opened(SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
+        return failure;
     }
     SDL_PauseAudioDevice(output.device, 0);
-    return true;
+    return {};
 }
 
 Song* music_load_song(const char* file_name, Failure* failure) {
@@ -161,4 +215,12 @@ void sound_close() {
     SDL_CloseAudioDevice(output.device);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     output = Output{};
+}
+
+Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate, int channels,
+                                                       unsigned flags) {
+    if (const Result<> opened = sound_init(mixing_rate, channels, flags); !opened) {
+        return opened.failure();
+    }
+    return std::unique_ptr<SoundOutput>(std::make_unique<DeviceOutput>());
 }

@@ -5,15 +5,17 @@
 // device could be opened; the demo then runs the same, only silent. Nothing is printed.
 // Call these from one thread; only the audio device's thread runs beside it.
 
-#include "platform/files/failure.h"
+#include <memory>
 
-struct Song;
+#include "platform/files/failure.h"
+#include "platform/sound/sound_output.h"
 
 // Opens sound output at `mixing_rate` Hz (8000 to 192000), stereo; SDL converts when the
 // hardware runs at another rate. `channels` is unused: libopenmpt mixes every voice a module
-// needs and offers no limit to set. `flags`: none are defined, pass 0. Returns whether a
-// device opened; an output already open is closed first.
-bool sound_init(int mixing_rate, int channels, unsigned flags);
+// needs and offers no limit to set. `flags`: none are defined, pass 0. Fails with SDL's reason
+// when no device opened ("cannot open a sound device: …"); an output already open is closed
+// first.
+Result<> sound_init(int mixing_rate, int channels, unsigned flags);
 
 // Loads a module by its file name; null when the file is missing, unreadable, larger than
 // 64 MiB (refused before it is read) or no module, with `failure` (when given) saying which; it
@@ -32,3 +34,8 @@ void music_free_song(Song* song);
 
 // Shuts sound output down; afterwards no audio thread remains. Loaded songs stay valid.
 void sound_close();
+
+// The calls above as a host's SoundOutput: sound_init now, sound_close when it is destroyed.
+// There is one device, so one such output at a time.
+Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate, int channels,
+                                                       unsigned flags);

@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr int caption_characters = 127;
-
 // clang-format off
 // Counts characters, not UTF-8 bytes, so that none is cut in two.
 EM_JS(void, page_set_title, (const char* title, int characters), {
@@ -94,18 +92,17 @@ private:
 
 }  // namespace
 
-void set_page_title(std::string_view caption) {
-    page_set_title(std::string(caption).c_str(), caption_characters);
+void set_page_caption(std::string_view caption) {
+    page_set_title(std::string(caption).c_str(), Screen::caption_characters);
 }
 
 OpenedScreen open_page_screen(int width, int height) {
     if (!page_open_canvas(width, height)) {
         const std::string screen_size = std::to_string(width) + "x" + std::to_string(height);
         return OpenedScreen{
-            nullptr,
-            {"open", "the " + screen_size + " Screen", "the page has no canvas to draw on"}};
+            Failure{"open", "the " + screen_size + " Screen", "the page has no canvas to draw on"}};
     }
     auto screen = std::make_unique<Screen>(width, height);
     screen->attach_presenter(std::make_unique<PagePresenter>(*screen));
-    return OpenedScreen{std::move(screen), {}};
+    return screen;
 }

@@ -8,8 +8,8 @@
 // pace it and the canvas's key events set its key states. The page's script (web/kurvolino.js)
 // does the browser's side of each call.
 
-// Sets the page's title to the first 127 characters of `caption`.
-void set_page_title(std::string_view caption);
+// Sets the page's title to the first Screen::caption_characters characters of `caption`.
+void set_page_caption(std::string_view caption);
 
 // Opens the Screen on the page's canvas, black. Its presenter, in every wait_retrace, paints the
 // marked rows, waits for the next animation frame and reads the key states, all keys up while

@@ -7,19 +7,17 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <string>
+#include <memory>
 #include <vector>
 
 #include "platform/sound/module_file.h"
-#include "platform/sound/sound.h"
+#include "platform/web/page_sound.h"
 
 struct Song {
     int player_id = 0;  // the page's handle of the song's bytes
 };
 
 namespace {
-
-bool output_open = false;
 
 // clang-format off
 EM_JS(void, page_music_open, (), {
@@ -51,63 +49,60 @@ EM_JS(void, page_music_close, (), {
 });
 // clang-format on
 
+// The page's player behind the seam a host hands to the demo.
+class PageOutput final : public SoundOutput {
+public:
+    PageOutput() { page_music_open(); }
+    ~PageOutput() override { page_music_close(); }
+    PageOutput(const PageOutput&) = delete;
+    PageOutput& operator=(const PageOutput&) = delete;
+
+    Result<Song*> load_song(const char* file_name) override {
+        if (file_name == nullptr) {
+            return Failure{{}, {}, "no file name"};
+        }
+        Failure why;
+        const std::vector<unsigned char> bytes = read_module_file(file_name, why);
+        if (bytes.empty()) {
+            return why;
+        }
+        return new Song{page_music_add_song(bytes.data(), static_cast<int>(bytes.size()))};
+    }
+
+    void set_master_volume(Song* song, int volume) override {
+        if (song == nullptr) {
+            return;
+        }
+        page_music_set_gain(song->player_id, std::clamp(volume, 0, 255) / 255.0);
+    }
+
+    void play_song(Song* song) override {
+        if (song == nullptr) {
+            return;
+        }
+        page_music_play(song->player_id);
+    }
+
+    void stop_song(Song* song) override {
+        if (song == nullptr) {
+            return;
+        }
+        page_music_stop(song->player_id);
+    }
+
+    void free_song(Song* song) override {
+        if (song == nullptr) {
+            return;
+        }
+        stop_song(song);
+        page_music_remove_song(song->player_id);
+        delete song;
+    }
+};
+
 }  // namespace
 
-// The browser picks the mixing rate; `mixing_rate` and `channels` are not looked at.
-bool sound_init(int /*mixing_rate*/, int /*channels*/, unsigned /*flags*/) {
-    sound_close();
-    page_music_open();
-    output_open = true;
-    return true;
-}
-
-Song* music_load_song(const char* file_name, Failure* failure) {
-    Failure why{{}, {}, "no file name"};
-    const std::vector<unsigned char> bytes =
-        file_name != nullptr ? read_module_file(file_name, why) : std::vector<unsigned char>{};
-    if (failure != nullptr) {
-        *failure = bytes.empty() ? why : Failure{};
-    }
-    if (bytes.empty()) {
-        return nullptr;
-    }
-    return new Song{page_music_add_song(bytes.data(), static_cast<int>(bytes.size()))};
-}
-
-void music_set_master_volume(Song* song, int volume) {
-    if (song == nullptr) {
-        return;
-    }
-    page_music_set_gain(song->player_id, std::clamp(volume, 0, 255) / 255.0);
-}
-
-void music_play_song(Song* song) {
-    if (song == nullptr) {
-        return;
-    }
-    page_music_play(song->player_id);
-}
-
-void music_stop_song(Song* song) {
-    if (song == nullptr) {
-        return;
-    }
-    page_music_stop(song->player_id);
-}
-
-void music_free_song(Song* song) {
-    if (song == nullptr) {
-        return;
-    }
-    music_stop_song(song);
-    page_music_remove_song(song->player_id);
-    delete song;
-}
-
-void sound_close() {
-    if (!output_open) {
-        return;
-    }
-    page_music_close();
-    output_open = false;
+Result<std::unique_ptr<SoundOutput>> open_page_sound(int /*mixing_rate*/, int /*channels*/,
+                                                     unsigned /*flags*/) {
+    return std::unique_ptr<SoundOutput>(std::make_unique<PageOutput>());
 }

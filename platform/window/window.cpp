@@ -10,9 +10,8 @@ OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
                                   const WindowOptions& options, std::string video_driver) {
     const auto not_opened = [&](std::string reason) {
         return OpenedScreen{
-            nullptr,
-            {"open", "a " + std::to_string(width) + "x" + std::to_string(height) + " window",
-             std::move(reason)}};
+            Failure{"open", "a " + std::to_string(width) + "x" + std::to_string(height) + " window",
+                    std::move(reason)}};
     };
     if (width <= 0 || height <= 0) {
         return not_opened("a window needs a positive width and height");
@@ -37,7 +36,7 @@ OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
     if (options.scale != fitting_scale && fit.scale < options.scale && options.scale_reduced) {
         options.scale_reduced(fit.scale, fit.area_width, fit.area_height);
     }
-    return {std::move(screen), {}};
+    return screen;
 }
 
 }  // namespace

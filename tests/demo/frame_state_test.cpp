@@ -23,13 +23,16 @@ std::vector<FrameValues> run_frames(std::int64_t last_frame) {
     std::vector<FrameValues> frames;
     FrameState state;
     for (std::int64_t frame = 1; frame <= last_frame; ++frame) {
-        FrameValues values{
-            frame, state.scrollX, state.bitX + 600, state.greyLevel, state.greenLevel, 0, 0};
+        const FrameState before = state;
         step_frame_state(state);
         EXPECT_EQ(state.hueCursor, state.hueBase);
-        values.wave = state.wave;
-        values.hue_base = state.hueBase;
-        frames.push_back(values);
+        frames.push_back({.frame = frame,
+                          .greeting_x = before.scrollX,
+                          .digits_x = before.bitX + 600,
+                          .grey_level = before.greyLevel,
+                          .green_level = before.greenLevel,
+                          .wave = state.wave,
+                          .hue_base = state.hueBase});
     }
     return frames;
 }

@@ -59,9 +59,7 @@ TEST(HueWheel, AllColoursDistinctAndNoneBlack) {
 // On a black Screen the bars are all there is: rows 0–8 and 472–479, nothing else.
 TEST(RainbowBars, FillTheirRowsWithTheWheelAndNothingElse) {
     const auto screen = open_headless_screen(640, 480);
-    FrameState state;
-    state.hueBase = 8;
-    state.hueCursor = 8;
+    FrameState state{.hueBase = 8, .hueCursor = 8};
     draw_rainbow_bars(*screen, state);
 
     ScreenAccess access(*screen);

@@ -26,11 +26,11 @@ struct Frame {
 inline std::map<std::int64_t, Frame> render_frames(std::uint32_t seed,
                                                    const std::set<std::int64_t>& frames) {
     std::map<std::int64_t, Frame> kept;
-    run_demo(headless_demo_host(seed, [&](std::int64_t frame, Screen& screen) {
+    run_headless_demo(seed, [&](std::int64_t frame, Screen& screen) {
         if (frames.contains(frame)) {
             kept[frame].pixels = copy_screen_pixels(screen);
         }
         return frame < *frames.rbegin();
-    }));
+    });
     return kept;
 }

@@ -3,70 +3,176 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/screen.h"
 #include "tests/support/temp_folder.h"
 
+// The test's own song handle; the demo only passes it on.
+struct Song {};
+
 namespace {
 
-TEST(RunDemo, EscapeHeldFromTheStartStillDrawsBackdropAndOneFrame) {
+using Log = std::vector<std::string>;
+
+OpenedScreen headless_screen() {
+    return OpenedScreen{open_headless_screen(640, 480)};
+}
+
+// A sound output that writes every call into the log; a song loads only when `song_loads`.
+class LoggingOutput final : public SoundOutput {
+public:
+    LoggingOutput(Log& log, bool song_loads) : log_(log), song_loads_(song_loads) {}
+    ~LoggingOutput() override { log_.push_back("close"); }
+    LoggingOutput(const LoggingOutput&) = delete;
+    LoggingOutput& operator=(const LoggingOutput&) = delete;
+
+    Result<Song*> load_song(const char* file_name) override {
+        log_.push_back(std::string("load ") + file_name);
+        if (!song_loads_) {
+            return Failure{"open", {}, "No such file or directory"};
+        }
+        return &song_;
+    }
+    void set_master_volume(Song* song, int volume) override {
+        log_.push_back(name(song) + " volume " + std::to_string(volume));
+    }
+    void play_song(Song* song) override { log_.push_back(name(song) + " play"); }
+    void stop_song(Song* song) override { log_.push_back(name(song) + " stop"); }
+    void free_song(Song* song) override { log_.push_back(name(song) + " free"); }
+
+private:
+    std::string name(const Song* song) const { return song == &song_ ? "song" : "null"; }
+
+    Log& log_;
+    const bool song_loads_;
+    Song song_;
+};
+
+// A host whose caption, Screen, sound and frames all write into `log`; the run ends after
+// `frames` frames.
+DemoHost logging_host(Log& log, std::int64_t frames, bool song_loads = false) {
     DemoHost host;
+    host.set_caption = [&log](std::string_view caption) {
+        log.push_back("caption " + std::string(caption));
+    };
+    host.open_screen = [&log] {
+        log.push_back("screen");
+        return headless_screen();
+    };
+    host.open_sound = [&log, song_loads](int mixing_rate, int channels, unsigned flags) {
+        log.push_back("sound " + std::to_string(mixing_rate) + " " + std::to_string(channels) +
+                      " " + std::to_string(flags));
+        return Result<std::unique_ptr<SoundOutput>>(
+            std::make_unique<LoggingOutput>(log, song_loads));
+    };
+    host.sound_refused = [&log](const Failure& failure) {
+        log.push_back("no sound: " + failure_text(failure));
+    };
+    host.asset_refused = [&log](DemoAsset asset, const char* file_name, const Failure& failure) {
+        log.push_back((asset == DemoAsset::picture ? "no picture " : "no music ") +
+                      std::string(file_name) + ": " + failure_text(failure));
+    };
+    host.seed = 1;
+    host.after_drawing = [&log, frames](std::int64_t frame, Screen&) {
+        log.push_back("frame " + std::to_string(frame));
+        return frame < frames;
+    };
+    return host;
+}
+
+// Each test runs in a folder of its own, without the music.
+class RunDemo : public testing::Test {
+protected:
+    void SetUp() override {
+        before_ = std::filesystem::current_path();
+        // A picture the demo refuses, so that its report shows where it comes.
+        std::filesystem::create_directories(folder_.path() / "horse.bmp");
+        std::filesystem::current_path(folder_.path());
+    }
+    void TearDown() override { std::filesystem::current_path(before_); }
+
+private:
+    const TempFolder folder_{"run-demo"};
+    std::filesystem::path before_;
+};
+
+// What each seam is asked for, and when: the caption before the Screen, the sound right after
+// it with the demo's mixing settings, the song's calls around the backdrop and the frames with
+// the handle the load gave (null when it failed), last the output's shutting down.
+TEST_F(RunDemo, CallsTheHostsSeamsInTheDemosOrder) {
+    for (const bool song_loads : {true, false}) {
+        SCOPED_TRACE(song_loads ? "song loads" : "song missing");
+        Log log;
+        DemoHost host = logging_host(log, 2, song_loads);
+        ASSERT_TRUE(run_demo(host).ok());
+        const std::string song = song_loads ? "song" : "null";
+        Log expected = {"caption Kurvolino", "screen", "sound 64000 32 0", "load Zu_lom.xm"};
+        if (!song_loads) {
+            expected.push_back("no music Zu_lom.xm: cannot open: No such file or directory");
+        }
+        expected.insert(expected.end(),
+                        {song + " volume 255", song + " play",
+                         "no picture horse.bmp: cannot open: Is a directory", "frame 0", "frame 1",
+                         "frame 2", song + " stop", song + " free", "close"});
+        EXPECT_EQ(log, expected);
+    }
+}
+
+// Without sound output the host hears why once, and no song is tried; a host without a sound
+// seam hears nothing of sound at all. Either way the frames run as before.
+TEST_F(RunDemo, RunsSilentWithoutSoundOutput) {
+    for (const bool refused : {true, false}) {
+        SCOPED_TRACE(refused ? "output refused" : "no sound seam");
+        Log log;
+        DemoHost host = logging_host(log, 1);
+        if (refused) {
+            host.open_sound = [](int, int, unsigned) {
+                return Result<std::unique_ptr<SoundOutput>>(
+                    Failure{"open", "a sound device", "Audio target 'bogus' not available"});
+            };
+        } else {
+            host.open_sound = nullptr;
+        }
+        host.set_caption = nullptr;
+        ASSERT_TRUE(run_demo(host).ok());
+        Log expected = {"screen"};
+        if (refused) {
+            expected.push_back(
+                "no sound: cannot open a sound device: Audio target 'bogus' not available");
+        }
+        expected.insert(expected.end(), {"no picture horse.bmp: cannot open: Is a directory",
+                                         "frame 0", "frame 1"});
+        EXPECT_EQ(log, expected);
+    }
+}
+
+TEST_F(RunDemo, EscapeHeldFromTheStartStillDrawsBackdropAndOneFrame) {
+    Log log;
+    DemoHost host = logging_host(log, 1000);
+    host.open_sound = nullptr;
+    host.asset_refused = nullptr;
     host.open_screen = [] {
         auto screen = open_headless_screen(640, 480);
         ScreenAccess(*screen).set_key_down(1, true);
-        return OpenedScreen{std::move(screen), {}};
+        return OpenedScreen{std::move(screen)};
     };
-    host.play_sound = false;
-    host.seed = 1;
-    std::vector<std::int64_t> frames;
-    host.after_drawing = [&](std::int64_t frame, Screen&) {
-        frames.push_back(frame);
-        return true;
-    };
-    const std::optional<Failure> no_screen = run_demo(host);
-    EXPECT_FALSE(no_screen.has_value());
-    EXPECT_EQ(frames, (std::vector<std::int64_t>{0, 1}));
+    ASSERT_TRUE(run_demo(host).ok());
+    EXPECT_EQ(log, (Log{"caption Kurvolino", "frame 0", "frame 1"}));
 }
 
-TEST(RunDemo, NoScreenEndsTheRunWithItsReasonBeforeAnyDrawing) {
-    DemoHost host;
+TEST_F(RunDemo, NoScreenEndsTheRunWithItsReasonBeforeAnyDrawingOrSound) {
+    Log log;
+    DemoHost host = logging_host(log, 1000);
     host.open_screen = [] {
-        return OpenedScreen{nullptr, {"open", "a 640x480 window", "no display"}};
+        return OpenedScreen{Failure{"open", "a 640x480 window", "no display"}};
     };
-    host.play_sound = false;
-    bool called = false;
-    host.after_drawing = [&](std::int64_t, Screen&) { return called = true; };
-    const std::optional<Failure> no_screen = run_demo(host);
-    ASSERT_TRUE(no_screen.has_value());
-    EXPECT_EQ(failure_text(*no_screen), "cannot open a 640x480 window: no display");
-    EXPECT_FALSE(called);
-}
-
-// The host hears of a refused picture once, with its reason; without play_sound the music is
-// never tried, so nothing is said of it.
-TEST(RunDemo, RefusedPictureIsReportedToTheHost) {
-    const std::filesystem::path before = std::filesystem::current_path();
-    const TempFolder folder("run-demo-refused");
-    std::filesystem::create_directories(folder.path() / "horse.bmp");
-    std::filesystem::current_path(folder.path());
-
-    DemoHost host;
-    host.open_screen = [] { return OpenedScreen{open_headless_screen(640, 480), {}}; };
-    host.play_sound = false;
-    host.seed = 1;
-    host.after_drawing = [](std::int64_t, Screen&) { return false; };
-    std::vector<std::string> reports;
-    host.asset_refused = [&](DemoAsset asset, const char* file_name, const Failure& failure) {
-        reports.push_back((asset == DemoAsset::picture ? "picture " : "music ") +
-                          std::string(file_name) + ": " + failure_text(failure));
-    };
-    run_demo(host);
-
-    std::filesystem::current_path(before);
-    EXPECT_EQ(reports,
-              (std::vector<std::string>{"picture horse.bmp: cannot open: Is a directory"}));
+    const Result<> run = run_demo(host);
+    ASSERT_FALSE(run.ok());
+    EXPECT_EQ(failure_text(run.failure()), "cannot open a 640x480 window: no display");
+    EXPECT_EQ(log, (Log{"caption Kurvolino"}));
 }
 
 }  // namespace

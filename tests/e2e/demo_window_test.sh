@@ -7,9 +7,9 @@
 #
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
 # fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
-# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, installed-folder. With
-# "-opengl" after it, the window is drawn through SDL's OpenGL renderer, as on a machine with a
-# graphics driver, in place of the window's own surface that Xvfb gets.
+# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, installed-folder,
+# no-sound-device. With "-opengl" after it, the window is drawn through SDL's OpenGL renderer,
+# as on a machine with a graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -67,6 +67,27 @@ expect_one_line() {
     grep -v '^CRITICAL: ' "$work/stderr" >"$work/message" || true
     [ "$(wc -l <"$work/message")" = 1 ] && grep -q "$1" "$work/message" ||
         fail "expected the demo's one line about $2: $(cat "$work/stderr")"
+}
+
+# Without a sound device (a driver SDL does not have, or a device that cannot be opened, also
+# through ALSA, whose library has lines of its own to say) the demo says so in one line and
+# runs on, silent.
+check_no_sound_device() {
+    local driver
+    for driver in bogus disk alsa; do
+        mkdir -p "$work/run"
+        cp -R "$assets"/. "$work/run/"
+        start_in "$work/run" env SDL_AUDIODRIVER="$driver" AUDIODEV=no-such-device \
+            SDL_DISKAUDIOFILE="$work/no-such-folder/audio.raw" "$scrolldemo"
+        sleep 1
+        demo_running || fail "$driver: the demo ended without a sound device: $(cat "$work/stderr")"
+        expect_one_line '^scrolldemo: cannot open a sound device: .*[^ ]; the demo runs silent$' \
+            "the sound device ($driver)"
+        kill "$demo_pid"
+        wait "$demo_pid" || true
+        wait_for 5 bash -c '! xdotool search --name "^Kurvolino$" >/dev/null 2>&1' ||
+            fail "$driver: the demo's window stayed after it ended"
+    done
 }
 
 # Waits for the demo to end and sets demo_status.
@@ -303,6 +324,10 @@ no-music)
     sleep 1.5
     demo_running || fail "the demo ended without its music"
     ! audio_has_sound || fail "sound was written without a music file"
+    ;;
+no-sound-device)
+    start_display
+    check_no_sound_device
     ;;
 no-picture)
     start_display

@@ -25,7 +25,7 @@ TEST(Frame, DemoMatchesTheReferenceFrameAfterFrame) {
         FrameState state = frame_work::state_before_frame(run.first_frame);
         FrameState expected_state = state;
         for (int frame = run.first_frame; frame < run.first_frame + run.count; ++frame) {
-            frame_work::demo_frame(*screen, state);
+            run_frame(*screen, state);
             frame_work::reference_frame(*expected, expected_state);
             ASSERT_EQ(describe_difference(snapshot(*screen), snapshot(*expected), 640), "")
                 << "frame " << frame << ", wave " << state.wave;

@@ -75,7 +75,7 @@ TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
     });
     FrameState state = frame_work::state_before_frame(300);
     for (int frame = 0; frame < 2; ++frame) {
-        frame_work::demo_frame(*screen, state);
+        run_frame(*screen, state);
     }
     drawing = false;
     presenter.join();

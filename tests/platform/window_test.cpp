@@ -28,8 +28,11 @@ using Clock = std::chrono::steady_clock;
 // none of the GL libraries whose own leaks and threads the sanitizers would report.
 std::unique_ptr<Screen> open_test_window(const WindowOptions& options = {}) {
     OpenedScreen opened = open_screen_with_video_driver(640, 480, 32, "dummy", options);
-    EXPECT_NE(opened.screen, nullptr) << failure_text(opened.failure);
-    return std::move(opened.screen);
+    if (!opened) {
+        ADD_FAILURE() << failure_text(opened.failure());
+        return nullptr;
+    }
+    return std::move(*opened);
 }
 
 bool any_row_marked(Screen& screen) {
@@ -280,9 +283,9 @@ TEST(Window, RefusesAScaleOutsideOneToEight) {
     for (const int scale : {-1, 9, INT_MAX, INT_MIN}) {
         const OpenedScreen opened =
             open_screen_with_video_driver(640, 480, 32, "dummy", {.scale = scale});
-        EXPECT_EQ(opened.screen, nullptr) << scale;
-        EXPECT_NE(opened.failure.reason.find(std::to_string(scale)), std::string::npos)
-            << opened.failure.reason;
+        ASSERT_FALSE(opened) << scale;
+        EXPECT_NE(opened.failure().reason.find(std::to_string(scale)), std::string::npos)
+            << opened.failure().reason;
     }
 }
 
@@ -378,11 +381,11 @@ TEST(Window, RefusesToOpenWhereNothingWouldShow) {
         SCOPED_TRACE(video_driver != nullptr ? video_driver : "SDL_VIDEODRIVER unset");
         const ScopedVariable driver_choice("SDL_VIDEODRIVER", video_driver);
         const OpenedScreen opened = open_screen(640, 480, 32);
-        EXPECT_EQ(opened.screen, nullptr);
-        EXPECT_FALSE(opened.failure.reason.empty());
+        ASSERT_FALSE(opened);
+        EXPECT_FALSE(opened.failure().reason.empty());
         if (video_driver != nullptr) {
-            EXPECT_NE(opened.failure.reason.find(video_driver), std::string::npos)
-                << opened.failure.reason;
+            EXPECT_NE(opened.failure().reason.find(video_driver), std::string::npos)
+                << opened.failure().reason;
         }
     }
 }
@@ -415,10 +418,10 @@ TEST(WindowDeathTest, ProgramEndsWithTheWindowClosedThoughTheScreenIsNot) {
         {
             std::atexit(expect_presentation_stopped);
             OpenedScreen opened = open_screen_with_video_driver(640, 480, 32, "dummy");
-            if (opened.screen == nullptr) {
+            if (!opened) {
                 std::_Exit(2);
             }
-            screen_left_open = opened.screen.release();
+            screen_left_open = opened->release();
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");

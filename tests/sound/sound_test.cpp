@@ -312,7 +312,7 @@ TEST_F(SoundTest, SongsCanBeFreedWhilePlaying) {
     }
 }
 
-TEST_F(SoundTest, WithoutADeviceEveryCallSucceedsSilently) {
+TEST_F(SoundTest, WithoutADeviceInitSaysWhyAndEveryCallSucceedsSilently) {
     struct Case {
         const char* name;
         const char* driver;
@@ -321,11 +321,19 @@ TEST_F(SoundTest, WithoutADeviceEveryCallSucceedsSilently) {
     const Case cases[] = {
         {"unknown driver", "no-such-driver", {}},
         {"disk file that cannot be created", "disk", directory / "missing" / "output.raw"},
+        // alsa-lib has lines of its own to say about a device it does not know.
+        {"ALSA device that does not exist", "alsa", {}},
     };
+    setenv("AUDIODEV", "no-such-device", 1);
     for (const Case& item : cases) {
         use_driver(item.driver, item.disk_file);
         testing::internal::CaptureStderr();
-        EXPECT_FALSE(sound_init(mixing_rate, 32, 0)) << item.name;
+        const Result<> opened = sound_init(mixing_rate, 32, 0);
+        ASSERT_FALSE(opened) << item.name;
+        // SDL's own reason, after what failed.
+        const std::string line = failure_text(opened.failure());
+        EXPECT_TRUE(line.starts_with("cannot open a sound device: ")) << line;
+        EXPECT_GT(line.size(), std::string("cannot open a sound device: ").size()) << line;
         Song* song = music_load_song(module_file.c_str());
         EXPECT_NE(song, nullptr) << item.name;
         music_set_master_volume(song, 255);

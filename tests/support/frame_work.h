@@ -1,9 +1,9 @@
 #pragma once
 
-// The demo's frames two ways: by the demo's own code, and written out straightforwardly with the
-// oracle's drawing operations of reference_drawing.h, every stamp's height from its own tangent.
-// Both read the demo's named constants, so the tests and benchmarks compare the demo with a
-// model of the same drawing rather than with a copy of it.
+// The demo's frames two ways: by the demo's own run_frame, and written out straightforwardly with
+// the oracle's drawing operations of reference_drawing.h, every stamp's height from its own
+// tangent. Both read the demo's named constants, so the tests and benchmarks compare the demo
+// with a model of the same drawing rather than with a copy of it.
 
 #include <cstdint>
 #include <functional>
@@ -13,6 +13,7 @@
 #include "demo/backdrop.h"
 #include "demo/frame_state.h"
 #include "demo/rainbow_bars.h"
+#include "demo/run_demo.h"
 #include "demo/text_strips.h"
 #include "platform/graphics/bmp.h"
 #include "platform/graphics/colour.h"
@@ -31,15 +32,6 @@ inline FrameState state_before_frame(int frame) {
         step_frame_state(state);
     }
     return state;
-}
-
-// One frame of run_demo without the retrace wait and the key test, by the demo's own code.
-inline void demo_frame(Screen& screen, FrameState& state) {
-    TextStrips strips = make_text_strips(state);
-    step_frame_state(state);
-    draw_tangent_columns(screen, strips, state);
-    draw_rainbow_bars(screen, state);
-    free_text_strips(strips);
 }
 
 inline void reference_stamp(Screen& screen, int column, double y, const Image& strip, PutMode mode,
