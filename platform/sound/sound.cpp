@@ -1,7 +1,6 @@
 #include "platform/sound/sound.h"
 
 #include <SDL.h>
-#include <dlfcn.h>
 #include <libopenmpt/libopenmpt.h>
 
 #include <algorithm>
@@ -71,19 +70,18 @@ void ignore_alsa_error(const char* /*file*/, int /*line*/, const char* /*functio
                        const char* /*format*/, ...) {}
 
 // Where no sound card is there, alsa-lib prints lines of its own on stderr before SDL gives up,
-// and SDL's reason says the same in one. This quiets alsa-lib where it is installed; it stays
-// loaded, so the handler holds when SDL loads it.
+// and SDL's reason says the same in one. This quiets alsa-lib where it is installed (nowhere on
+// Windows); it stays loaded, never unloaded, so the handler holds when SDL loads it.
 void quiet_alsa() {
-    void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_NODELETE);
+    void* alsa = SDL_LoadObject("libasound.so.2");
     if (alsa == nullptr) {
         return;
     }
     using SetHandler = int (*)(decltype(&ignore_alsa_error));
     if (const auto set_handler =
-            reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+            reinterpret_cast<SetHandler>(SDL_LoadFunction(alsa, "snd_lib_error_set_handler"))) {
         set_handler(ignore_alsa_error);
     }
-    dlclose(alsa);
 }
 
 Failure not_opened(std::string reason) {
