@@ -618,7 +618,7 @@ TEST_F(FrameMusic, AMissingOrRefusedModuleEndsTheRun) {
     } cases[] = {
         {"missing", "cannot open: No such file or directory"},
         {"text", "not a tracker module"},
-        {"directory", "cannot open: not a regular file"},
+        {"directory", "cannot open: Is a directory"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.module);
