@@ -40,10 +40,11 @@ add_source_entries() {
             sed 's/^Types:.*/Types: deb-src/' |
             "${as_root[@]}" tee "/etc/apt/sources.list.d/deb-src-$(basename "$file")" >/dev/null
     done
-    if [ -f /etc/apt/sources.list ]; then
-        sed -n 's/^deb /deb-src /p' /etc/apt/sources.list |
-            "${as_root[@]}" tee /etc/apt/sources.list.d/deb-src-sources.list >/dev/null
-    fi
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [ -f "$file" ] || continue
+        sed -n 's/^deb /deb-src /p' "$file" |
+            "${as_root[@]}" tee "/etc/apt/sources.list.d/deb-src-$(basename "$file")" >/dev/null
+    done
     "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 }
 
