@@ -265,12 +265,11 @@ std::optional<int> write_music(const Options& options, const SampleSpan& span, i
     if (!song) {
         std::error_code error;
         const std::string folder = std::filesystem::current_path(error).string();
-        std::fprintf(
-            stderr, "%s\n",
-            refused_asset_line(music_file_name, folder, song.failure(),
-                               "a recording needs its music", installed_asset_hint(folder),
-                               program.name)
-                .c_str());
+        std::fprintf(stderr, "%s\n",
+                     refused_asset_line(music_file_name, folder, song.failure(),
+                                        "a recording needs its music", installed_asset_hint(folder),
+                                        program.name)
+                         .c_str());
         return 1;
     }
     if (const Result<> written = write_music_wav(*options.music_file, song->get(), span, rate);
@@ -284,8 +283,7 @@ std::optional<int> write_music(const Options& options, const SampleSpan& span, i
 // Runs the demo up to the last frame asked for, handing each one asked for to `write`, which
 // returns false to end the run, and then waits for `finish`, whose failure it returns;
 // `written` counts the frames written for the progress line.
-Result<> run_frames(const Options& options,
-                    const std::function<bool(std::int64_t, Screen&)>& write,
+Result<> run_frames(const Options& options, const std::function<bool(std::int64_t, Screen&)>& write,
                     const std::function<std::int64_t()>& written,
                     const std::function<Result<>()>& finish) {
     Progress progress;

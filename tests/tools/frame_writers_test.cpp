@@ -59,14 +59,13 @@ TEST(FrameWriters, WritesEveryFrameOnceWithAFewInFlight) {
 }
 
 TEST(FrameWriters, AFailureEndsTheRunWithTheLowestFailedFrame) {
-    FrameWriters writers(threads, most_in_flight,
-                         [](std::int64_t frame, const std::vector<Colour>&) {
-                             if (frame >= 40) {
-                                 return Result<>(
-                                     Failure{"write", "frame " + std::to_string(frame), "test"});
-                             }
-                             return Result<>();
-                         });
+    FrameWriters writers(
+        threads, most_in_flight, [](std::int64_t frame, const std::vector<Colour>&) {
+            if (frame >= 40) {
+                return Result<>(Failure{"write", "frame " + std::to_string(frame), "test"});
+            }
+            return Result<>();
+        });
     std::int64_t frame = 0;
     while (writers.hand_over(frame, std::vector<Colour>(10)) && frame < 100000) {
         ++frame;
