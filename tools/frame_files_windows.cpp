@@ -104,7 +104,7 @@ std::string temporary_name_for(const std::string& file_name) {
 FileInProgress::FileInProgress(std::string file_name) : file_name_(std::move(file_name)) {
     struct _stat64 status {};
     if (_stat64(file_name_.c_str(), &status) == 0 && (status.st_mode & _S_IFMT) != _S_IFREG) {
-        failure_ = Failure{
+        status_ = Failure{
             "write", file_name_,
             (status.st_mode & _S_IFMT) == _S_IFDIR ? std::strerror(EISDIR) : "not a regular file"};
         return;
@@ -112,7 +112,7 @@ FileInProgress::FileInProgress(std::string file_name) : file_name_(std::move(fil
     temporary_name_ = temporary_name_for(file_name_);
     descriptor_ = make_temporary(temporary_name_);
     if (descriptor_ < 0) {
-        failure_ = failure_of(errno);
+        status_ = failure_of(errno);
         temporary_name_.clear();
     }
 }
@@ -135,7 +135,7 @@ void FileInProgress::abandon() {
     }
 }
 
-std::optional<Failure> FileInProgress::write(std::span<const unsigned char> bytes) {
+Result<> FileInProgress::write(std::span<const unsigned char> bytes) {
     constexpr std::size_t largest_write = 1 << 30;
     while (!bytes.empty()) {
         const int written = _write(descriptor_, bytes.data(),
@@ -145,32 +145,31 @@ std::optional<Failure> FileInProgress::write(std::span<const unsigned char> byte
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Failure> FileInProgress::finish() {
-    std::optional<Failure> failure;
+Result<> FileInProgress::finish() {
+    Result<> finished;
     if (_close(std::exchange(descriptor_, -1)) != 0) {
-        failure = failure_of(errno);
+        finished = failure_of(errno);
     } else if (MoveFileExA(temporary_name_.c_str(), file_name_.c_str(),
                            MOVEFILE_REPLACE_EXISTING) == 0) {
-        failure = failure_of(errno_of(GetLastError()));
+        finished = failure_of(errno_of(GetLastError()));
     }
-    if (failure) {
+    if (!finished) {
         _unlink(temporary_name_.c_str());
     }
     abandon();
-    return failure;
+    return finished;
 }
 
-std::optional<Failure> write_whole_file(const std::string& file_name,
-                                        std::span<const unsigned char> bytes) {
+Result<> write_whole_file(const std::string& file_name, std::span<const unsigned char> bytes) {
     FileInProgress file(file_name);
-    if (file.failure()) {
-        return file.failure();
+    if (!file.status()) {
+        return file.status();
     }
-    if (auto failure = file.write(bytes)) {
-        return failure;
+    if (Result<> written = file.write(bytes); !written) {
+        return written;
     }
     return file.finish();
 }

@@ -17,10 +17,10 @@
 // first.
 Result<> sound_init(int mixing_rate, int channels, unsigned flags);
 
-// Loads a module by its file name; null when the file is missing, unreadable, larger than
-// 64 MiB (refused before it is read) or no module, with `failure` (when given) saying which; it
-// names no subject and is empty when the song loaded. Needs no open output.
-Song* music_load_song(const char* file_name, Failure* failure = nullptr);
+// Loads a module by its file name; fails when the file is missing, unreadable, larger than
+// 64 MiB (refused before it is read) or no module, with a failure that names no subject. Needs
+// no open output.
+Result<Song*> music_load_song(const char* file_name);
 
 // 0 (silent) .. 255 (the module's own level), linear in amplitude; values outside are clamped.
 void music_set_master_volume(Song* song, int volume);
