@@ -3,7 +3,10 @@
 // The demo's music: a tracker module decoded and mixed by libopenmpt, played through an SDL
 // audio device on the device's own thread. Every call is safe with a null song and when no
 // device could be opened; the demo then runs the same, only silent. Nothing is printed.
-// Call these from one thread; only the audio device's thread runs beside it.
+// Call these from one thread; only the audio device's thread runs beside it. The sound room
+// also holds sound_output.h (the seam a host hands the demo), song_render.h (the song rendered by
+// libopenmpt alone, with the demo's mix, for recordings) and module_file.h (the music file's
+// reader); it uses the files room's Result and opener, libopenmpt and, here only, SDL's audio.
 
 #include <memory>
 
