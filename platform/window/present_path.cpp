@@ -16,8 +16,8 @@ void limit_software_opengl_threads() {
 // Where OpenGL is a software rasteriser, or nobody sees the window, blitting onto the window's
 // own surface does the work for a fraction of the time, threads and memory of a renderer, and
 // there is no blank to wait for either way; under Wayland, buffers shared with the compositor
-// do the same. The X server's extensions tell before OpenGL is loaded; elsewhere (XWayland)
-// only the renderer obtained tells. A renderer named in SDL's hint is used as named.
+// do the same. The X server's extensions tell before OpenGL is loaded; elsewhere (XWayland,
+// Wayland) only the renderer obtained tells. A renderer named in SDL's hint is used as named.
 Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int width, int height,
                                                          int refresh_rate_hz) {
     // Only where the refresh rate is known can the presents' spacing tell whether they wait
@@ -25,13 +25,6 @@ Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int
     const bool wait_for_blank = refresh_rate_hz > 0;
     if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
         return present_through_renderer(window, width, height, wait_for_blank);
-    }
-    // SDL's Wayland driver has no surface of its own: it would draw one through a renderer.
-    if (std::string_view(SDL_GetCurrentVideoDriver()) == "wayland") {
-        if (Result<std::unique_ptr<PresentPath>> shared =
-                present_on_wayland_surface(window, width, height)) {
-            return shared;
-        }
     }
     if (shows_nothing(SDL_GetCurrentVideoDriver()) || opengl_is_software_only(window)) {
         return present_on_window_surface(window);
@@ -42,7 +35,12 @@ Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int
         return renderer;
     }
     renderer->reset();  // before the surface: SDL shows a window through one or the other
-    if (Result<std::unique_ptr<PresentPath>> surface = present_on_window_surface(window)) {
+    // SDL's Wayland driver has no surface of its own (it would draw one through a renderer):
+    // buffers shared with the compositor take its place.
+    const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
+    if (Result<std::unique_ptr<PresentPath>> surface =
+            wayland ? present_on_wayland_surface(window, width, height)
+                    : present_on_window_surface(window)) {
         return surface;
     }
     // A driver without a surface of its own shows it through the renderer anyway.
