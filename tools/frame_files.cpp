@@ -78,7 +78,7 @@ FileInProgress::FileInProgress(std::string file_name) : file_name_(std::move(fil
     const fs::file_type kind = fs::status(file_name_, error).type();
     if (kind != fs::file_type::regular && kind != fs::file_type::not_found &&
         kind != fs::file_type::none) {
-        failure_ = Failure{
+        status_ = Failure{
             "write", file_name_,
             kind == fs::file_type::directory ? std::strerror(EISDIR) : "not a regular file"};
         return;
@@ -86,7 +86,7 @@ FileInProgress::FileInProgress(std::string file_name) : file_name_(std::move(fil
     temporary_name_ = temporary_name_for(file_name_);
     descriptor_ = make_temporary(temporary_name_);
     if (descriptor_ < 0) {
-        failure_ = failure_of(errno);
+        status_ = failure_of(errno);
         temporary_name_.clear();
     }
 }
@@ -109,7 +109,7 @@ void FileInProgress::abandon() {
     }
 }
 
-std::optional<Failure> FileInProgress::write(std::span<const unsigned char> bytes) {
+Result<> FileInProgress::write(std::span<const unsigned char> bytes) {
     while (!bytes.empty()) {
         const ssize_t written =
             retry_interrupted([&] { return ::write(descriptor_, bytes.data(), bytes.size()); });
@@ -118,28 +118,27 @@ std::optional<Failure> FileInProgress::write(std::span<const unsigned char> byte
         }
         bytes = bytes.subspan(static_cast<std::size_t>(written));
     }
-    return std::nullopt;
+    return {};
 }
 
-std::optional<Failure> FileInProgress::finish() {
-    std::optional<Failure> failure;
+Result<> FileInProgress::finish() {
+    Result<> finished;
     if (::close(std::exchange(descriptor_, -1)) != 0 ||
         ::rename(temporary_name_.c_str(), file_name_.c_str()) != 0) {
-        failure = failure_of(errno);
+        finished = failure_of(errno);
         ::unlink(temporary_name_.c_str());
     }
     abandon();
-    return failure;
+    return finished;
 }
 
-std::optional<Failure> write_whole_file(const std::string& file_name,
-                                        std::span<const unsigned char> bytes) {
+Result<> write_whole_file(const std::string& file_name, std::span<const unsigned char> bytes) {
     FileInProgress file(file_name);
-    if (file.failure()) {
-        return file.failure();
+    if (!file.status()) {
+        return file.status();
     }
-    if (auto failure = file.write(bytes)) {
-        return failure;
+    if (Result<> written = file.write(bytes); !written) {
+        return written;
     }
     return file.finish();
 }

@@ -5,7 +5,6 @@
 // SIGINT or SIGTERM the temporaries are removed before the program ends.
 
 #include <cstddef>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -21,11 +20,11 @@ public:
     FileInProgress(const FileInProgress&) = delete;
     FileInProgress& operator=(const FileInProgress&) = delete;
 
-    // Why the file could not be opened, if it could not.
-    const std::optional<Failure>& failure() const { return failure_; }
-    std::optional<Failure> write(std::span<const unsigned char> bytes);
+    // Whether the file was opened, or why it could not be; write() and finish() only when it was.
+    const Result<>& status() const { return status_; }
+    Result<> write(std::span<const unsigned char> bytes);
     // Closes the temporary and gives it the file's name.
-    std::optional<Failure> finish();
+    Result<> finish();
 
 private:
     Failure failure_of(int error) const;
@@ -34,12 +33,11 @@ private:
     std::string file_name_;
     std::string temporary_name_;
     int descriptor_ = -1;
-    std::optional<Failure> failure_;
+    Result<> status_;
 };
 
 // The whole file at once, as FileInProgress writes it.
-std::optional<Failure> write_whole_file(const std::string& file_name,
-                                        std::span<const unsigned char> bytes);
+Result<> write_whole_file(const std::string& file_name, std::span<const unsigned char> bytes);
 
 // From now on SIGINT and SIGTERM remove every temporary, print "PROGRAM: stopped by SIGNAL;
 // every file written is complete" on stderr (on a new line when `after_progress_line`, so that

@@ -73,16 +73,16 @@ std::optional<SampleSpan> frame_samples(const FrameRange& run, int fps, int rate
     return SampleSpan{static_cast<std::int64_t>(first), static_cast<std::int64_t>(end)};
 }
 
-std::optional<Failure> write_music_wav(const std::string& file_name, openmpt_module* song,
-                                       SampleSpan span, int rate) {
+Result<> write_music_wav(const std::string& file_name, openmpt_module* song, SampleSpan span,
+                         int rate) {
     FileInProgress file(file_name);
-    if (file.failure()) {
-        return file.failure();
+    if (!file.status()) {
+        return file.status();
     }
     const auto data_bytes =
         static_cast<std::uint32_t>((span.end - span.first) * bytes_per_sample_frame);
-    if (auto failure = file.write(wav_header(data_bytes, rate))) {
-        return failure;
+    if (Result<> written = file.write(wav_header(data_bytes, rate)); !written) {
+        return written;
     }
     std::vector<std::int16_t> block(static_cast<std::size_t>(block_frames * song_channels));
     std::vector<unsigned char> bytes;
@@ -97,8 +97,8 @@ std::optional<Failure> write_music_wav(const std::string& file_name, openmpt_mod
         put_samples(bytes, std::span<const std::int16_t>(block).subspan(
                                static_cast<std::size_t>(from * song_channels),
                                static_cast<std::size_t>((to - from) * song_channels)));
-        if (auto failure = file.write(bytes)) {
-            return failure;
+        if (Result<> written = file.write(bytes); !written) {
+            return written;
         }
     }
     return file.finish();

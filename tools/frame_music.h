@@ -26,5 +26,5 @@ std::optional<SampleSpan> frame_samples(const FrameRange& run, int fps, int rate
 // Writes `span` of the song as 16-bit stereo PCM WAV at `rate`, rendered from the song's start
 // with what lies before the span dropped, so that the samples are the same for every span that
 // holds them. The song must be fresh, at its start.
-std::optional<Failure> write_music_wav(const std::string& file_name, openmpt_module* song,
-                                       SampleSpan span, int rate);
+Result<> write_music_wav(const std::string& file_name, openmpt_module* song, SampleSpan span,
+                         int rate);

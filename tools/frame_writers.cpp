@@ -15,8 +15,8 @@ FrameWriters::~FrameWriters() {
 
 bool FrameWriters::hand_over(std::int64_t frame, std::vector<Colour> pixels) {
     std::unique_lock lock(mutex_);
-    job_done_.wait(lock, [&] { return in_flight_ < most_in_flight_ || failure_; });
-    if (failure_) {
+    job_done_.wait(lock, [&] { return in_flight_ < most_in_flight_ || !status_; });
+    if (!status_) {
         return false;
     }
     queued_.push_back({frame, std::move(pixels)});
@@ -25,7 +25,7 @@ bool FrameWriters::hand_over(std::int64_t frame, std::vector<Colour> pixels) {
     return true;
 }
 
-std::optional<Failure> FrameWriters::finish() {
+Result<> FrameWriters::finish() {
     {
         const std::lock_guard lock(mutex_);
         closing_ = true;
@@ -37,7 +37,7 @@ std::optional<Failure> FrameWriters::finish() {
         }
     }
     const std::lock_guard lock(mutex_);
-    return failure_;
+    return status_;
 }
 
 std::int64_t FrameWriters::written() const {
@@ -57,13 +57,13 @@ void FrameWriters::work() {
         // Once a frame failed, the ones after it are dropped, not written.
         const bool wanted = !failed_frame_ || job.frame < *failed_frame_;
         lock.unlock();
-        std::optional<Failure> failure = wanted ? write_(job.frame, job.pixels) : std::nullopt;
+        Result<> outcome = wanted ? write_(job.frame, job.pixels) : Result<>();
         lock.lock();
         --in_flight_;
-        if (failure && (!failed_frame_ || job.frame < *failed_frame_)) {
+        if (!outcome && (!failed_frame_ || job.frame < *failed_frame_)) {
             failed_frame_ = job.frame;
-            failure_ = std::move(failure);
-        } else if (!failure && wanted) {
+            status_ = std::move(outcome);
+        } else if (outcome && wanted) {
             ++written_;
         }
         job_done_.notify_all();

@@ -15,8 +15,7 @@
 #include "platform/files/failure.h"
 #include "platform/graphics/colour.h"
 
-using WriteFrame =
-    std::function<std::optional<Failure>(std::int64_t frame, const std::vector<Colour>& pixels)>;
+using WriteFrame = std::function<Result<>(std::int64_t frame, const std::vector<Colour>& pixels)>;
 
 class FrameWriters {
 public:
@@ -31,9 +30,9 @@ public:
     // Hands the frame over, first waiting while most_in_flight are. False, and the frame is not
     // taken, once a write failed: the frames after it are not wanted.
     bool hand_over(std::int64_t frame, std::vector<Colour> pixels);
-    // Waits until every frame handed over is written; the failure of the lowest frame that
-    // failed, if any did.
-    std::optional<Failure> finish();
+    // Waits until every frame handed over is written; fails with the failure of the lowest frame
+    // that failed, if any did.
+    Result<> finish();
     // Frames written so far.
     std::int64_t written() const;
 
@@ -54,6 +53,6 @@ private:
     std::int64_t written_ = 0;
     bool closing_ = false;
     std::optional<std::int64_t> failed_frame_;
-    std::optional<Failure> failure_;
+    Result<> status_;  // the failure of failed_frame_, once a frame failed
     std::vector<std::thread> threads_;
 };

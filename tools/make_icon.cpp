@@ -92,9 +92,10 @@ int main(int argc, char** argv) {
     for (const IconSize icon : icon_sizes) {
         const std::filesystem::path out =
             out_dir / ("kurvolino-" + std::to_string(icon.size) + ".png");
-        if (const std::optional<Failure> failure = write_png_rgb(
-                out.string(), icon.size, icon.size, draw_icon(frame_pixels, icon).data())) {
-            std::fprintf(stderr, "make_icon: %s\n", failure_text(*failure).c_str());
+        if (const Result<> written = write_png_rgb(out.string(), icon.size, icon.size,
+                                                   draw_icon(frame_pixels, icon).data());
+            !written) {
+            std::fprintf(stderr, "make_icon: %s\n", failure_text(written.failure()).c_str());
             return 1;
         }
     }

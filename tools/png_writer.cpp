@@ -75,8 +75,7 @@ std::vector<unsigned char> encode_png_rgb(int width, int height, const Colour* p
 
 }  // namespace
 
-std::optional<Failure> write_png_rgb(const std::string& file_name, int width, int height,
-                                     const Colour* pixels) {
+Result<> write_png_rgb(const std::string& file_name, int width, int height, const Colour* pixels) {
     const std::vector<unsigned char> file = encode_png_rgb(width, height, pixels);
     if (file.empty()) {
         return Failure{"write", file_name, "out of memory while encoding the PNG"};

@@ -207,18 +207,18 @@ std::vector<unsigned char> raw_bytes(const std::vector<Colour>& pixels) {
     return bytes;
 }
 
-std::optional<Failure> write_to_stream(const std::vector<Colour>& pixels) {
+Result<> write_to_stream(const std::vector<Colour>& pixels) {
     const std::vector<unsigned char> bytes = raw_bytes(pixels);
     if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
         std::fflush(stdout) != 0) {
         return Failure{"write", "to standard output", std::strerror(errno)};
     }
-    return std::nullopt;
+    return {};
 }
 
 // Where the frame's file goes wrong, if it does; on any thread.
-std::optional<Failure> write_frame_file(const Options& options, std::int64_t frame,
-                                        const std::vector<Colour>& pixels) {
+Result<> write_frame_file(const Options& options, std::int64_t frame,
+                          const std::vector<Colour>& pixels) {
     const std::string file_name = frame_file_name(options, frame);
     if (options.raw) {
         return write_whole_file(file_name, raw_bytes(pixels));
@@ -261,20 +261,20 @@ void report(const Failure& failure) {
 // The song as the demo plays it for the frames, as a WAV file; the exit status when that
 // fails, after its line.
 std::optional<int> write_music(const Options& options, const SampleSpan& span, int rate) {
-    Failure not_loaded;
-    const RenderedSong song = load_rendered_song(music_file_name, not_loaded);
+    const Result<RenderedSong> song = load_rendered_song(music_file_name);
     if (!song) {
         std::error_code error;
         const std::string folder = std::filesystem::current_path(error).string();
-        std::fprintf(
-            stderr, "%s\n",
-            refused_asset_line(music_file_name, folder, not_loaded, "a recording needs its music",
-                               installed_asset_hint(folder), program.name)
-                .c_str());
+        std::fprintf(stderr, "%s\n",
+                     refused_asset_line(music_file_name, folder, song.failure(),
+                                        "a recording needs its music", installed_asset_hint(folder),
+                                        program.name)
+                         .c_str());
         return 1;
     }
-    if (const auto failure = write_music_wav(*options.music_file, song.get(), span, rate)) {
-        report(*failure);
+    if (const Result<> written = write_music_wav(*options.music_file, song->get(), span, rate);
+        !written) {
+        report(written.failure());
         return 1;
     }
     return std::nullopt;
@@ -283,10 +283,9 @@ std::optional<int> write_music(const Options& options, const SampleSpan& span, i
 // Runs the demo up to the last frame asked for, handing each one asked for to `write`, which
 // returns false to end the run, and then waits for `finish`, whose failure it returns;
 // `written` counts the frames written for the progress line.
-std::optional<Failure> run_frames(const Options& options,
-                                  const std::function<bool(std::int64_t, Screen&)>& write,
-                                  const std::function<std::int64_t()>& written,
-                                  const std::function<std::optional<Failure>()>& finish) {
+Result<> run_frames(const Options& options, const std::function<bool(std::int64_t, Screen&)>& write,
+                    const std::function<std::int64_t()>& written,
+                    const std::function<Result<>()>& finish) {
     Progress progress;
     progress.shown = ::isatty(STDERR_FILENO) != 0;
     if (progress.shown) {
@@ -310,25 +309,25 @@ std::optional<Failure> run_frames(const Options& options,
         draw_progress(progress, frame, written(), false);
         return wanted.has_value();
     });
-    std::optional<Failure> failure = finish();
+    Result<> finished = finish();
     draw_progress(progress, last_drawn, written(), true);
-    return failure;
+    return finished;
 }
 
 // The frames to standard output, in order.
-std::optional<Failure> stream_frames(const Options& options) {
+Result<> stream_frames(const Options& options) {
     // A closed pipe ends the run at once and silently, also when started with SIGPIPE ignored.
     std::signal(SIGPIPE, SIG_DFL);
-    std::optional<Failure> failure;
+    Result<> streamed;
     std::int64_t written = 0;
     return run_frames(
         options,
         [&](std::int64_t, Screen& screen) {
-            failure = write_to_stream(copy_screen_pixels(screen));
-            written += failure ? 0 : 1;
-            return !failure;
+            streamed = write_to_stream(copy_screen_pixels(screen));
+            written += streamed ? 1 : 0;
+            return streamed.ok();
         },
-        [&] { return written; }, [&] { return failure; });
+        [&] { return written; }, [&] { return streamed; });
 }
 
 // The cores this process may run on (fewer than the machine's under taskset or a container's
@@ -342,7 +341,7 @@ int usable_cores() {
 }
 
 // The frames as files, encoded and written on every core while the next ones are drawn.
-std::optional<Failure> save_frames(const Options& options) {
+Result<> save_frames(const Options& options) {
     const int threads = usable_cores();
     FrameWriters writers(threads, frames_in_flight_per_writer * static_cast<std::size_t>(threads),
                          [&](std::int64_t frame, const std::vector<Colour>& pixels) {
@@ -396,14 +395,14 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::optional<Failure> failure;
+    Result<> done;
     if (options.stream) {
-        failure = stream_frames(options);
+        done = stream_frames(options);
     } else if (options.out_dir) {
-        failure = save_frames(options);
+        done = save_frames(options);
     }
-    if (failure) {
-        report(*failure);
+    if (!done) {
+        report(done.failure());
         return 1;
     }
     return 0;

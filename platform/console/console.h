@@ -5,7 +5,8 @@
 #include "platform/files/failure.h"
 
 // The text console of a console program: lines out, one key in, and the end of the program.
-// console_posix.cpp is the console of POSIX systems; a port puts its own beside it.
+// console_posix.cpp is the console of POSIX systems; a port puts its own beside it. It uses the
+// files room's Result and the system's terminal, nothing else.
 
 // Writes the text and CR LF to standard output, flushed at once, so that the line is on the
 // console before whatever it announces starts. Fails when standard output cannot be written

@@ -2,7 +2,8 @@
 
 // The graphics room: the Screen and off-screen Images, the one pixel view that every drawing
 // operation works on, the picture loader and the random source. Nothing here knows of SDL, the
-// window or sound; the build refuses a file that reaches for them.
+// window or sound; the build refuses a file that reaches for them. It uses the files room's
+// Result and its opener of regular files (for the picture).
 //
 //   colour.h       Colour, 0x00RRGGBB, and its channels
 //   pixel_view.h   PixelView: pixels, width, height, stride; RowSpan, the rows a drawing changed

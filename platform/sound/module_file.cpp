@@ -18,21 +18,18 @@ Failure read_failure() {
 
 }  // namespace
 
-std::vector<unsigned char> read_module_file(const char* file_name, Failure& failure) {
+Result<std::vector<unsigned char>> read_module_file(const char* file_name) {
     const Result<ReadFile> opened = open_regular_file(file_name);
     if (!opened) {
-        failure = opened.failure();
-        return {};
+        return opened.failure();
     }
     const ReadFile& file = *opened;
     struct stat status {};
     if (::fstat(::fileno(file.get()), &status) != 0) {
-        failure = read_failure();
-        return {};
+        return read_failure();
     }
     if (status.st_size > largest_module_bytes) {
-        failure = {{}, {}, too_large};
-        return {};
+        return Failure{{}, {}, too_large};
     }
     std::vector<unsigned char> bytes;
     unsigned char chunk[65536];
@@ -43,15 +40,13 @@ std::vector<unsigned char> read_module_file(const char* file_name, Failure& fail
         bytes.insert(bytes.end(), chunk, chunk + count);
     }
     if (std::ferror(file.get()) != 0) {
-        failure = read_failure();
-        return {};
+        return read_failure();
     }
     if (static_cast<long long>(bytes.size()) > largest_module_bytes) {
-        failure = {{}, {}, too_large};
-        return {};
+        return Failure{{}, {}, too_large};
     }
     if (bytes.empty()) {
-        failure = {{}, {}, "empty file"};
+        return Failure{{}, {}, "empty file"};
     }
     return bytes;
 }

@@ -10,6 +10,6 @@
 // No module in common use comes near this; a larger file is refused before it is read.
 constexpr long long largest_module_bytes = 64LL * 1024 * 1024;
 
-// The whole file, or nothing with `failure` saying why: no regular file, cannot be opened or
-// read, empty, or larger than largest_module_bytes. The failure names no subject.
-std::vector<unsigned char> read_module_file(const char* file_name, Failure& failure);
+// The whole file, never empty, or the failure saying why not: no regular file, cannot be opened
+// or read, empty, or larger than largest_module_bytes. The failure names no subject.
+Result<std::vector<unsigned char>> read_module_file(const char* file_name);

@@ -46,17 +46,16 @@ void ModuleCloser::operator()(openmpt_module* module) const {
     openmpt_module_destroy(module);
 }
 
-RenderedSong load_rendered_song(const char* file_name, Failure& failure) {
-    const std::vector<unsigned char> bytes = read_module_file(file_name, failure);
-    if (bytes.empty()) {
-        return nullptr;
+Result<RenderedSong> load_rendered_song(const char* file_name) {
+    const Result<std::vector<unsigned char>> bytes = read_module_file(file_name);
+    if (!bytes) {
+        return bytes.failure();
     }
     RenderedSong song(openmpt_module_create_from_memory2(
-        bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
+        bytes->data(), bytes->size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
         nullptr, nullptr, nullptr, nullptr));
     if (!song) {
-        failure = {{}, {}, "not a tracker module"};
-        return nullptr;
+        return Failure{{}, {}, "not a tracker module"};
     }
     set_demo_mix(song.get(), demo_master_volume);
     return song;

@@ -31,10 +31,10 @@ struct ModuleCloser {
 };
 using RenderedSong = std::unique_ptr<openmpt_module, ModuleCloser>;
 
-// The module in `file_name` with the demo's mix at demo_master_volume, or null with `failure`
-// saying why, as the desktop demo words it ("cannot open: No such file or directory", "not a
+// The module in `file_name` with the demo's mix at demo_master_volume, or the failure saying
+// why not, as the desktop demo words it ("cannot open: No such file or directory", "not a
 // tracker module"); the failure names no subject.
-RenderedSong load_rendered_song(const char* file_name, Failure& failure);
+Result<RenderedSong> load_rendered_song(const char* file_name);
 
 // The next samples.size() / song_channels sample frames at `rate` Hz, interleaved left, right,
 // as 16-bit values; silence past the song's end. The same calls give the same samples on every

@@ -9,9 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
-#include <vector>
 
-#include "platform/sound/module_file.h"
 #include "platform/sound/song_render.h"
 
 struct Song {
@@ -98,14 +96,7 @@ public:
     DeviceOutput(const DeviceOutput&) = delete;
     DeviceOutput& operator=(const DeviceOutput&) = delete;
 
-    Result<Song*> load_song(const char* file_name) override {
-        Failure failure;
-        Song* song = music_load_song(file_name, &failure);
-        if (song == nullptr) {
-            return failure;
-        }
-        return song;
-    }
+    Result<Song*> load_song(const char* file_name) override { return music_load_song(file_name); }
     void set_master_volume(Song* song, int volume) override {
         music_set_master_volume(song, volume);
     }
@@ -147,27 +138,15 @@ Result<> sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
     return {};
 }
 
-Song* music_load_song(const char* file_name, Failure* failure) {
-    Failure why;
-    Song* song = nullptr;
+Result<Song*> music_load_song(const char* file_name) {
     if (file_name == nullptr) {
-        why = {{}, {}, "no file name"};
-    } else if (const std::vector<unsigned char> bytes = read_module_file(file_name, why);
-               !bytes.empty()) {
-        openmpt_module* module = openmpt_module_create_from_memory2(
-            bytes.data(), bytes.size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
-            nullptr, nullptr, nullptr, nullptr);
-        if (module == nullptr) {
-            why = {{}, {}, "not a tracker module"};
-        } else {
-            set_demo_mix(module, demo_master_volume);
-            song = new Song{module};
-        }
+        return Failure{{}, {}, "no file name"};
     }
-    if (failure != nullptr) {
-        *failure = song != nullptr ? Failure{} : why;
+    Result<RenderedSong> module = load_rendered_song(file_name);
+    if (!module) {
+        return module.failure();
     }
-    return song;
+    return new Song{module->release()};
 }
 
 void music_set_master_volume(Song* song, int volume) {

@@ -3,7 +3,10 @@
 // The demo's music: a tracker module decoded and mixed by libopenmpt, played through an SDL
 // audio device on the device's own thread. Every call is safe with a null song and when no
 // device could be opened; the demo then runs the same, only silent. Nothing is printed.
-// Call these from one thread; only the audio device's thread runs beside it.
+// Call these from one thread; only the audio device's thread runs beside it. The sound room
+// also holds sound_output.h (the seam a host hands the demo), song_render.h (the song rendered by
+// libopenmpt alone, with the demo's mix, for recordings) and module_file.h (the music file's
+// reader); it uses the files room's Result and opener, libopenmpt and, here only, SDL's audio.
 
 #include <memory>
 
@@ -17,10 +20,10 @@
 // first.
 Result<> sound_init(int mixing_rate, int channels, unsigned flags);
 
-// Loads a module by its file name; null when the file is missing, unreadable, larger than
-// 64 MiB (refused before it is read) or no module, with `failure` (when given) saying which; it
-// names no subject and is empty when the song loaded. Needs no open output.
-Song* music_load_song(const char* file_name, Failure* failure = nullptr);
+// Loads a module by its file name; fails when the file is missing, unreadable, larger than
+// 64 MiB (refused before it is read) or no module, with a failure that names no subject. Needs
+// no open output.
+Result<Song*> music_load_song(const char* file_name);
 
 // 0 (silent) .. 255 (the module's own level), linear in amplitude; values outside are clamped.
 void music_set_master_volume(Song* song, int volume);

@@ -6,7 +6,9 @@
 
 // The Screen on a web page: the page's canvas shows it one to one, the page's animation frames
 // pace it and the canvas's key events set its key states. The page's script (web/kurvolino.js)
-// does the browser's side of each call.
+// does the browser's side of each call. The web room also holds the page's sound
+// (page_sound.h); it uses the graphics room's Screen, the sound room's seam and music file
+// reader, and the browser through emscripten.
 
 // Sets the page's title to the first Screen::caption_characters characters of `caption`.
 void set_page_caption(std::string_view caption);

@@ -61,12 +61,11 @@ public:
         if (file_name == nullptr) {
             return Failure{{}, {}, "no file name"};
         }
-        Failure why;
-        const std::vector<unsigned char> bytes = read_module_file(file_name, why);
-        if (bytes.empty()) {
-            return why;
+        const Result<std::vector<unsigned char>> bytes = read_module_file(file_name);
+        if (!bytes) {
+            return bytes.failure();
         }
-        return new Song{page_music_add_song(bytes.data(), static_cast<int>(bytes.size()))};
+        return new Song{page_music_add_song(bytes->data(), static_cast<int>(bytes->size()))};
     }
 
     void set_master_volume(Song* song, int volume) override {

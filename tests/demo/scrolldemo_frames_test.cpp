@@ -147,10 +147,9 @@ std::string write_failure_pictures(int frame, const std::vector<Colour>& actual,
     };
     for (const auto& [suffix, pixels] : pictures) {
         const fs::path file = directory / (stem + std::string(suffix));
-        const std::optional<Failure> failure =
-            write_png_rgb(file.string(), 640, 480, pixels.data());
+        const Result<> written = write_png_rgb(file.string(), 640, 480, pixels.data());
         message << "\n  " << file.string()
-                << (failure ? " (not written: " + failure->reason + ")" : "");
+                << (written ? "" : " (not written: " + written.failure().reason + ")");
     }
     const auto differing = std::inner_product(actual.begin(), actual.end(), expected.begin(),
                                               std::size_t{0}, std::plus<>(), std::not_equal_to<>());

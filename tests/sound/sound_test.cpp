@@ -178,12 +178,19 @@ protected:
         return read_samples(disk_file);
     }
 
+    // The test module, loaded; null, and the test failed, when it did not load.
+    Song* load_module() const {
+        const Result<Song*> song = music_load_song(module_file.c_str());
+        EXPECT_TRUE(song) << failure_text(song.failure());
+        return song ? *song : nullptr;
+    }
+
     TempFolder folder{"kurvolino-sound"};
     fs::path directory = folder.path();
     std::string module_file;
 };
 
-TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullWithItsReasonAndPrintsNothing) {
+TEST_F(SoundTest, WhatIsNoModuleFailsWithItsReasonAndPrintsNothing) {
     const std::string text = "This is not a tracker module.\n";
     const std::vector<char> module = tiny_xm();
     write_file(directory / "empty.xm", {});
@@ -215,20 +222,16 @@ TEST_F(SoundTest, WhatIsNoModuleLoadsAsNullWithItsReasonAndPrintsNothing) {
     };
     for (const Case& item : cases) {
         testing::internal::CaptureStderr();
-        Failure failure;
-        Song* song = music_load_song(item.file_name.c_str(), &failure);
-        EXPECT_EQ(song, nullptr) << item.name;
-        EXPECT_EQ(failure_text(failure), item.reason) << item.name;
+        const Result<Song*> song = music_load_song(item.file_name.c_str());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << item.name;
-        music_free_song(song);
+        ASSERT_FALSE(song) << item.name;
+        EXPECT_EQ(failure_text(song.failure()), item.reason) << item.name;
     }
-    EXPECT_EQ(music_load_song(nullptr), nullptr);
+    const Result<Song*> unnamed = music_load_song(nullptr);
+    ASSERT_FALSE(unnamed);
+    EXPECT_EQ(failure_text(unnamed.failure()), "no file name");
 
-    Failure failure{{}, {}, "stale"};
-    Song* song = music_load_song(module_file.c_str(), &failure);
-    EXPECT_NE(song, nullptr);
-    EXPECT_EQ(failure_text(failure), "");
-    music_free_song(song);
+    music_free_song(load_module());
 }
 
 TEST_F(SoundTest, NullSongCallsDoNothing) {
@@ -236,8 +239,7 @@ TEST_F(SoundTest, NullSongCallsDoNothing) {
         if (open_output) {
             EXPECT_TRUE(sound_init(mixing_rate, 32, 0));
         }
-        Song* song = music_load_song((directory / "missing.xm").c_str());
-        ASSERT_EQ(song, nullptr);
+        Song* song = nullptr;
         music_set_master_volume(song, 255);
         music_play_song(song);
         music_stop_song(song);
@@ -252,7 +254,7 @@ TEST_F(SoundTest, NullSongCallsDoNothing) {
 
 TEST_F(SoundTest, PlayingSongReachesTheDeviceAndLoops) {
     const std::vector<float> samples = record([this] {
-        Song* song = music_load_song(module_file.c_str());
+        Song* song = load_module();
         ASSERT_NE(song, nullptr);
         music_set_master_volume(song, 255);
         music_play_song(song);
@@ -273,7 +275,7 @@ TEST_F(SoundTest, PlayingSongReachesTheDeviceAndLoops) {
 TEST_F(SoundTest, MasterVolumeScalesTheOutput) {
     const auto peak_at = [this](int volume) {
         return peak(record([&] {
-            Song* song = music_load_song(module_file.c_str());
+            Song* song = load_module();
             music_set_master_volume(song, volume);
             music_play_song(song);
             std::this_thread::sleep_for(150ms);
@@ -288,7 +290,7 @@ TEST_F(SoundTest, MasterVolumeScalesTheOutput) {
 
 TEST_F(SoundTest, StopSilencesTheDevice) {
     const std::vector<float> samples = record([this] {
-        Song* song = music_load_song(module_file.c_str());
+        Song* song = load_module();
         music_play_song(song);
         std::this_thread::sleep_for(150ms);
         music_stop_song(song);
@@ -304,7 +306,7 @@ TEST_F(SoundTest, SongsCanBeFreedWhilePlaying) {
     use_driver("dummy");
     ASSERT_TRUE(sound_init(mixing_rate, 32, 0));
     for (int round = 0; round < 20; ++round) {
-        Song* song = music_load_song(module_file.c_str());
+        Song* song = load_module();
         music_play_song(song);
         std::this_thread::sleep_for(5ms);
         music_set_master_volume(song, round * 12);
@@ -334,7 +336,7 @@ TEST_F(SoundTest, WithoutADeviceInitSaysWhyAndEveryCallSucceedsSilently) {
         const std::string line = failure_text(opened.failure());
         EXPECT_TRUE(line.starts_with("cannot open a sound device: ")) << line;
         EXPECT_GT(line.size(), std::string("cannot open a sound device: ").size()) << line;
-        Song* song = music_load_song(module_file.c_str());
+        Song* song = load_module();
         EXPECT_NE(song, nullptr) << item.name;
         music_set_master_volume(song, 255);
         music_play_song(song);
@@ -348,7 +350,7 @@ TEST_F(SoundTest, WithoutADeviceInitSaysWhyAndEveryCallSucceedsSilently) {
 TEST_F(SoundTest, CloseLeavesNoAudioThread) {
     use_driver("dummy");
     ASSERT_TRUE(sound_init(mixing_rate, 32, 0));
-    Song* song = music_load_song(module_file.c_str());
+    Song* song = load_module();
     music_play_song(song);
     EXPECT_EQ(audio_thread_count(), 1);
     sound_close();

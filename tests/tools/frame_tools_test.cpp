@@ -165,15 +165,15 @@ TEST_F(FileInProgressTest, OnlyTheFinishedFileIsSeen) {
     const std::vector<unsigned char> bytes = {1, 2, 3};
     {
         FileInProgress file(name);
-        ASSERT_FALSE(file.failure());
-        ASSERT_FALSE(file.write(bytes));
+        ASSERT_TRUE(file.status());
+        ASSERT_TRUE(file.write(bytes));
         EXPECT_FALSE(fs::exists(name));
         EXPECT_EQ(names().size(), 1u);
         // Dropped unfinished: nothing stays.
     }
     EXPECT_TRUE(names().empty());
 
-    ASSERT_FALSE(write_whole_file(name, bytes));
+    ASSERT_TRUE(write_whole_file(name, bytes));
     EXPECT_EQ(names(), std::vector<std::string>{"frame.raw"});
     EXPECT_EQ(fs::file_size(name), 3u);
 }
@@ -191,9 +191,10 @@ TEST_F(FileInProgressTest, ANameThatIsNoRegularFileIsRefused) {
         {folder_ / "missing" / "frame.raw", "No such file or directory"},
     };
     for (const auto& item : cases) {
-        const auto failure = write_whole_file(item.name.string(), std::vector<unsigned char>{1});
-        ASSERT_TRUE(failure) << item.name;
-        EXPECT_EQ(failure_text(*failure),
+        const Result<> written =
+            write_whole_file(item.name.string(), std::vector<unsigned char>{1});
+        ASSERT_FALSE(written) << item.name;
+        EXPECT_EQ(failure_text(written.failure()),
                   "cannot write " + item.name.string() + ": " + item.reason);
     }
     EXPECT_EQ(names().size(), 2u);

@@ -41,14 +41,14 @@ TEST(FrameWriters, WritesEveryFrameOnceWithAFewInFlight) {
                     written.insert(frame);
                 }
                 ++done;
-                return std::optional<Failure>();
+                return Result<>();
             });
         for (std::int64_t frame = 0; frame < 300; ++frame) {
             ASSERT_TRUE(
                 writers.hand_over(frame, std::vector<Colour>(100, static_cast<Colour>(frame))));
             ++handed;
         }
-        EXPECT_EQ(writers.finish(), std::nullopt);
+        EXPECT_TRUE(writers.finish());
         EXPECT_EQ(writers.written(), 300);
     }
     ASSERT_EQ(written.size(), 300u);
@@ -59,22 +59,21 @@ TEST(FrameWriters, WritesEveryFrameOnceWithAFewInFlight) {
 }
 
 TEST(FrameWriters, AFailureEndsTheRunWithTheLowestFailedFrame) {
-    FrameWriters writers(threads, most_in_flight,
-                         [](std::int64_t frame, const std::vector<Colour>&) {
-                             if (frame >= 40) {
-                                 return std::optional<Failure>(
-                                     Failure{"write", "frame " + std::to_string(frame), "test"});
-                             }
-                             return std::optional<Failure>();
-                         });
+    FrameWriters writers(
+        threads, most_in_flight, [](std::int64_t frame, const std::vector<Colour>&) {
+            if (frame >= 40) {
+                return Result<>(Failure{"write", "frame " + std::to_string(frame), "test"});
+            }
+            return Result<>();
+        });
     std::int64_t frame = 0;
     while (writers.hand_over(frame, std::vector<Colour>(10)) && frame < 100000) {
         ++frame;
     }
     EXPECT_LT(frame, 100000) << "the failure did not end the run";
-    const std::optional<Failure> failure = writers.finish();
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->subject, "frame 40");
+    const Result<> finished = writers.finish();
+    ASSERT_FALSE(finished);
+    EXPECT_EQ(finished.failure().subject, "frame 40");
     EXPECT_EQ(writers.written(), 40);
 }
 
