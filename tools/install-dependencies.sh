@@ -11,7 +11,7 @@ run_packages=(
     # build
     g++ cmake ninja-build pkg-config
     # libraries the programs link
-    libsdl2-dev libopenmpt-dev libpng-dev
+    libsdl2-dev libopenmpt-dev libpng-dev libwayland-dev
 )
 web_packages=(
     # the browser build (npm: below)

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <string_view>
+
 #include "platform/window/sdl_video.h"
 #include "platform/window/x11_window.h"
 
@@ -13,9 +15,9 @@ void limit_software_opengl_threads() {
 
 // Where OpenGL is a software rasteriser, or nobody sees the window, blitting onto the window's
 // own surface does the work for a fraction of the time, threads and memory of a renderer, and
-// there is no blank to wait for either way. The X server's extensions tell before OpenGL is
-// loaded; elsewhere (XWayland, Wayland) only the renderer obtained tells. A renderer named in
-// SDL's hint is used as named.
+// there is no blank to wait for either way; under Wayland, buffers shared with the compositor
+// do the same. The X server's extensions tell before OpenGL is loaded; elsewhere (XWayland,
+// Wayland) only the renderer obtained tells. A renderer named in SDL's hint is used as named.
 Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int width, int height,
                                                          int refresh_rate_hz) {
     // Only where the refresh rate is known can the presents' spacing tell whether they wait
@@ -33,9 +35,14 @@ Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int
         return renderer;
     }
     renderer->reset();  // before the surface: SDL shows a window through one or the other
-    if (Result<std::unique_ptr<PresentPath>> surface = present_on_window_surface(window)) {
+    // SDL's Wayland driver has no surface of its own (it would draw one through a renderer):
+    // buffers shared with the compositor take its place.
+    const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
+    if (Result<std::unique_ptr<PresentPath>> surface =
+            wayland ? present_on_wayland_surface(window, width, height)
+                    : present_on_window_surface(window)) {
         return surface;
     }
-    // A driver without a surface of its own (Wayland) shows it through the renderer anyway.
+    // A driver without a surface of its own shows it through the renderer anyway.
     return present_through_renderer(window, width, height, wait_for_blank);
 }

@@ -7,8 +7,8 @@
 #
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
 # fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
-# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, installed-folder,
-# no-sound-device. With "-opengl" after it, the window is drawn through SDL's OpenGL renderer,
+# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, wayland-toggle,
+# installed-folder, no-sound-device. With "-opengl" after it, the window is drawn through SDL's OpenGL renderer,
 # as on a machine with a graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
@@ -181,6 +181,13 @@ wayland_frame_shown() {
     import -window "$weston_window" -crop 1x1+960+68 -depth 8 txt:- >"$work/top.txt" 2>/dev/null ||
         return 1
     is_wheel_colour "$(awk 'NR == 2 { gsub(/[()]/, "", $2); print $2 }' "$work/top.txt")"
+}
+
+# True once weston's output shows its desktop, not black, at a corner of the full-screen Screen.
+desktop_shown() {
+    demo_running || fail "the demo ended; stderr: $(cat "$work/stderr")"
+    [ "$(import -window "$weston_window" -crop 1x1+100+1000 -depth 8 txt:- 2>/dev/null |
+        awk 'NR == 2 { gsub(/[()]/, "", $2); print $2 }')" != 0,0,0 ]
 }
 
 # True once the demo has printed `1` lines besides those of SDL's disk audio driver.
@@ -423,6 +430,31 @@ wayland)
     xdotool keyup Escape
     wait_for_end 2 || fail "Escape held did not end the demo"
     [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status"
+    ;;
+wayland-toggle)
+    # F11 under weston's desktop shell, which lets the window be one: full screen at scale 2,
+    # centred on black, on a 1920x1080 output, back to the window, where the desktop shows round
+    # it, and full screen again, each size's buffers made anew. The picture's rows checked stay
+    # visible only for the first seconds, so only the first full screen is looked at whole.
+    start_display 2000x1200
+    start_weston 1920x1080 desktop-shell.so
+    mkdir "$work/run"
+    cp -R "$assets"/. "$work/run/"
+    launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
+        "$scrolldemo"
+    pointer_area="0,0 31,31"
+    wait_for 10 desktop_shown || fail "weston's desktop did not show"
+    sleep 0.5
+    focus "$weston_window" || fail "weston's window did not take the focus"
+    xdotool key F11
+    wait_for 5 wayland_frame_shown || fail "F11 did not fill the screen"
+    sleep 0.3
+    check_centred_at_scale_2 "$weston_window"
+    xdotool key F11
+    wait_for 5 desktop_shown || fail "F11 did not bring the window back"
+    xdotool key F11
+    wait_for 5 wayland_frame_shown || fail "F11 did not fill the screen again"
+    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
     ;;
 installed-folder)
     # Typed as a bare command in a folder that holds neither file, the installed demo reads
