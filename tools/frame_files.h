@@ -2,7 +2,9 @@
 
 // The files scrolldemo-frames writes: each under a temporary name in its own folder, renamed
 // to its name once complete, so that no file under a frame's name is ever incomplete; on
-// SIGINT or SIGTERM the temporaries are removed before the program ends.
+// SIGINT or SIGTERM (on Windows Ctrl+C, Ctrl+Break or the console's closing) the temporaries are
+// removed before the program ends. The system calls are in frame_files_posix.cpp or
+// frame_files_windows.cpp.
 
 #include <cstddef>
 #include <span>
@@ -39,7 +41,8 @@ private:
 // The whole file at once, as FileInProgress writes it.
 Result<> write_whole_file(const std::string& file_name, std::span<const unsigned char> bytes);
 
-// From now on SIGINT and SIGTERM remove every temporary, print "PROGRAM: stopped by SIGNAL;
-// every file written is complete" on stderr (on a new line when `after_progress_line`, so that
-// the progress line stays) and end the program by the signal. Call it before starting threads.
+// From now on SIGINT and SIGTERM (on Windows, its console's requests) remove every temporary,
+// print "PROGRAM: stopped by SIGNAL; every file written is complete" on stderr (on a new line
+// when `after_progress_line`, so that the progress line stays) and end the program as the
+// request ends it. Call it before starting threads.
 void remove_temporaries_on_signals(const char* program_name, bool after_progress_line);
