@@ -71,6 +71,25 @@ for frame in 000000 000700 001999; do
     cmp "$work/frames/linux/frame-$frame.raw" "$work/frames/windows/frame-$frame.raw" ||
         fail "frame $frame differs from the Linux build's"
 done
+# A folder in a frame's place is refused as on Linux, and no temporary stays beside it.
+for side in linux windows; do
+    mkdir -p "$work/frames/refused-$side/frame-000003.raw"
+done
+(
+    cd "$work/frames"
+    status=0
+    "$linux/tools/scrolldemo-frames" --raw --out refused-linux 3 2>linux-refused || status=$?
+    echo "$status" >>linux-refused
+    status=0
+    wine "$project/tools/scrolldemo-frames.exe" --raw --out refused-windows 3 2>windows-refused ||
+        status=$?
+    echo "$status" >>windows-refused
+)
+sed 's/refused-linux/refused-windows/' "$work/frames/linux-refused" |
+    cmp - "$work/frames/windows-refused" ||
+    fail "a folder in a frame's place: $(cat "$work/frames/windows-refused")"
+[ "$(ls -A "$work/frames/refused-windows")" = frame-000003.raw ] ||
+    fail "the refused frame left $(ls -A "$work/frames/refused-windows")"
 
 echo "== windows: rlesample against Linux"
 # Runs rlesample ($2...) in folder $1 on standard input; stdout and the status land there.
