@@ -85,8 +85,9 @@ done
         status=$?
     echo "$status" >>windows-refused
 )
+# The name the tool joins takes Windows' own separator.
 sed 's/refused-linux/refused-windows/' "$work/frames/linux-refused" |
-    cmp - "$work/frames/windows-refused" ||
+    cmp - <(tr '\\' / <"$work/frames/windows-refused") ||
     fail "a folder in a frame's place: $(cat "$work/frames/windows-refused")"
 [ "$(ls -A "$work/frames/refused-windows")" = frame-000003.raw ] ||
     fail "the refused frame left $(ls -A "$work/frames/refused-windows")"
