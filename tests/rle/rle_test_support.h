@@ -129,8 +129,16 @@ public:
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
 
+    // A child that ends without reading its input (--help) has closed the pipe: the write then
+    // fails with EPIPE rather than ending the test by SIGPIPE. Ignored only around the write, as
+    // an ignored SIGPIPE would pass to every child started later.
     void send(const std::string& bytes) {
+        struct sigaction ignore {};
+        struct sigaction previous {};
+        ignore.sa_handler = SIG_IGN;
+        ::sigaction(SIGPIPE, &ignore, &previous);
         [[maybe_unused]] const ssize_t written = ::write(input_, bytes.data(), bytes.size());
+        ::sigaction(SIGPIPE, &previous, nullptr);
     }
     void close_input() {
         if (input_ >= 0) {
