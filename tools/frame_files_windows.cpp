@@ -10,26 +10,10 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "platform/files/windows_error.h"
 #include "tools/frame_files_system.h"
 
 namespace {
-
-// The errno value closest to the system's reason, so that the messages read as elsewhere.
-int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_FILE_NOT_FOUND:
-        case ERROR_PATH_NOT_FOUND:
-            return ENOENT;
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-            return EACCES;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        default:
-            return EIO;
-    }
-}
 
 const char* request_name(DWORD event) {
     switch (event) {

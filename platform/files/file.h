@@ -8,8 +8,8 @@
 
 // The files room: the one result shape (failure.h), the codec's files (here), the opener of whole
 // files for the other readers (regular_file.h) and the system's side of both (system_file.h,
-// file_posix.cpp or file_windows.cpp; posix_call.h retries an interrupted call). It uses only
-// the system.
+// file_posix.cpp or file_windows.cpp; posix_call.h retries an interrupted call, windows_error.h
+// words a Windows error as errno). It uses only the system.
 //
 // The codec's files, one byte at a time at any 64-bit offset: a FileSource that is only read and
 // a FileDestination that is created empty and only written. Each keeps a window of its file in

@@ -14,6 +14,7 @@
 
 #include "platform/files/regular_file.h"
 #include "platform/files/system_file.h"
+#include "platform/files/windows_error.h"
 
 namespace {
 
@@ -65,21 +66,6 @@ HANDLE handle_of(int descriptor) {
     return reinterpret_cast<HANDLE>(_get_osfhandle(descriptor));
 }
 
-// The errno value closest to the system's reason, so that the messages read as elsewhere.
-int errno_of(DWORD error) {
-    switch (error) {
-        case ERROR_ACCESS_DENIED:
-        case ERROR_SHARING_VIOLATION:
-        case ERROR_LOCK_VIOLATION:
-            return EACCES;
-        case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        default:
-            return EIO;
-    }
-}
-
 // The offset as ReadFile and WriteFile take it: they then leave the descriptor's position alone.
 OVERLAPPED at_offset(std::uint64_t offset) {
     OVERLAPPED position{};
@@ -93,6 +79,23 @@ DWORD chunk_of(std::size_t count) {
 }
 
 }  // namespace
+
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+            return ENOENT;
+        case ERROR_ACCESS_DENIED:
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
+            return EACCES;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            return ENOSPC;
+        default:
+            return EIO;
+    }
+}
 
 Result<SystemFile> system_open(const std::string& file_name, FileUse use) {
     const bool create = use == FileUse::create;
