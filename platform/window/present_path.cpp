@@ -39,7 +39,7 @@ Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int
     // buffers shared with the compositor take its place.
     const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
     if (Result<std::unique_ptr<PresentPath>> surface =
-            wayland ? present_on_wayland_surface(window, width, height)
+            wayland ? present_on_wayland_surface(window, height)
                     : present_on_window_surface(window)) {
         return surface;
     }

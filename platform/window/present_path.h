@@ -28,9 +28,10 @@ public:
 Result<std::unique_ptr<PresentPath>> present_on_window_surface(SDL_Window* window);
 
 // Buffers in memory shared with the Wayland compositor, attached to SDL's own surface of the
-// window, and only the changed areas damaged: no OpenGL at all. Only under SDL's Wayland driver.
-Result<std::unique_ptr<PresentPath>> present_on_wayland_surface(SDL_Window* window, int width,
-                                                                int height);
+// window, and only the changed areas damaged: no OpenGL at all. Only under SDL's Wayland driver;
+// `screen_height` is the Screen's, whose rows each buffer keeps track of.
+Result<std::unique_ptr<PresentPath>> present_on_wayland_surface(SDL_Window* window,
+                                                                int screen_height);
 
 // SDL's renderer, showing a texture the rows are copied into; its presents are asked to wait
 // for the vertical blank when `wait_for_blank`.

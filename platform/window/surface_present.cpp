@@ -1,9 +1,10 @@
 #include <SDL.h>
 
+#include <optional>
 #include <vector>
 
 #include "platform/window/present_path.h"
-#include "platform/window/present_timing.h"
+#include "platform/window/screen_blit.h"
 
 namespace {
 
@@ -29,24 +30,10 @@ public:
         if (surface == nullptr) {
             return;
         }
-        // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
-        SDL_Surface* rows = SDL_CreateRGBSurfaceWithFormatFrom(
-            access.row(first_row), access.width(), row_count, 32,
-            access.width() * static_cast<int>(sizeof(Colour)), SDL_PIXELFORMAT_RGB888);
-        if (rows == nullptr) {
-            return;
+        if (const std::optional<SDL_Rect> shown =
+                blit_screen_rows(access, first_row, row_count, surface)) {
+            changed_areas_.push_back(*shown);
         }
-        const ScreenPlacement placement =
-            place_screen(surface->w, surface->h, access.width(), access.height());
-        SDL_Rect area{placement.left, placement.top + first_row * placement.scale,
-                      access.width() * placement.scale, row_count * placement.scale};
-        const SDL_Rect whole_surface{0, 0, surface->w, surface->h};
-        SDL_Rect shown;
-        if (SDL_BlitScaled(rows, nullptr, surface, &area) == 0 &&
-            SDL_IntersectRect(&area, &whole_surface, &shown) == SDL_TRUE) {
-            changed_areas_.push_back(shown);
-        }
-        SDL_FreeSurface(rows);
     }
 
     void present() override {

@@ -10,10 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/window/present_path.h"
-#include "platform/window/present_timing.h"
+#include "platform/window/screen_blit.h"
 
 namespace {
 
@@ -60,8 +61,7 @@ public:
     WaylandPresent(const WaylandPresent&) = delete;
     WaylandPresent& operator=(const WaylandPresent&) = delete;
 
-    Result<> create(int screen_width, int screen_height) {
-        screen_width_ = screen_width;
+    Result<> create(int screen_height) {
         screen_height_ = screen_height;
         queue_ = wl_display_create_queue(display_);
         display_wrapper_ = static_cast<wl_display*>(wl_proxy_create_wrapper(display_));
@@ -154,8 +154,6 @@ private:
             std::fill(buffer.stale_rows.begin(), buffer.stale_rows.end(), true);
             damaged_ = true;
         }
-        const ScreenPlacement placement =
-            place_screen(width_, height_, screen_width_, screen_height_);
         int row = 0;
         while (row < screen_height_) {
             if (!buffer.stale_rows[row]) {
@@ -166,27 +164,12 @@ private:
             while (row < screen_height_ && buffer.stale_rows[row]) {
                 buffer.stale_rows[row++] = false;
             }
-            copy_screen_rows(buffer, access, placement, first_row, row - first_row);
+            if (const std::optional<SDL_Rect> shown =
+                    blit_screen_rows(access, first_row, row - first_row, buffer.pixels)) {
+                wl_surface_damage(surface_, shown->x, shown->y, shown->w, shown->h);
+            }
             damaged_ = true;
         }
-    }
-
-    void copy_screen_rows(WindowBuffer& buffer, ScreenAccess& access,
-                          const ScreenPlacement& placement, int first_row, int row_count) {
-        // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
-        SDL_Surface* rows = SDL_CreateRGBSurfaceWithFormatFrom(
-            access.row(first_row), screen_width_, row_count, 32,
-            screen_width_ * static_cast<int>(sizeof(Colour)), SDL_PIXELFORMAT_RGB888);
-        if (rows == nullptr) {
-            return;
-        }
-        SDL_Rect area{placement.left, placement.top + first_row * placement.scale,
-                      screen_width_ * placement.scale, row_count * placement.scale};
-        const SDL_Rect damage = area;  // the blit clips `area` to the buffer
-        if (SDL_BlitScaled(rows, nullptr, buffer.pixels, &area) == 0) {
-            wl_surface_damage(surface_, damage.x, damage.y, damage.w, damage.h);
-        }
-        SDL_FreeSurface(rows);
     }
 
     // Buffers of the window's new size, in one piece of shared memory.
@@ -261,7 +244,6 @@ private:
     wl_display* display_wrapper_ = nullptr;  // the display, with its events on queue_
     wl_registry* registry_ = nullptr;
     wl_shm* shm_ = nullptr;
-    int screen_width_ = 0;
     int screen_height_ = 0;
     std::array<WindowBuffer, 2> buffers_;
     WindowBuffer* target_ = nullptr;      // this pass's, released by the compositor
@@ -275,8 +257,8 @@ private:
 
 }  // namespace
 
-Result<std::unique_ptr<PresentPath>> present_on_wayland_surface(SDL_Window* window, int width,
-                                                                int height) {
+Result<std::unique_ptr<PresentPath>> present_on_wayland_surface(SDL_Window* window,
+                                                                int screen_height) {
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_WAYLAND) {
@@ -284,7 +266,7 @@ Result<std::unique_ptr<PresentPath>> present_on_wayland_surface(SDL_Window* wind
     }
     auto path =
         std::make_unique<WaylandPresent>(window, info.info.wl.display, info.info.wl.surface);
-    if (Result<> created = path->create(width, height); !created) {
+    if (Result<> created = path->create(screen_height); !created) {
         return created.failure();
     }
     return std::unique_ptr<PresentPath>(std::move(path));
