@@ -39,7 +39,7 @@ median_rate() {
 }
 
 echo "machine: $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
-current=$(median_rate build/release/tools/scrolldemo-frames "$work/current")
+current=$(median_rate build/release/programs/scrolldemo-frames/scrolldemo-frames "$work/current")
 echo "this tree: $current PNG frames/s (median of $runs runs of $frame_count)"
 
 if [ $# -ge 1 ]; then
@@ -47,7 +47,7 @@ if [ $# -ge 1 ]; then
     git worktree add --detach "$revision_tree" "$1" >/dev/null 2>&1
     (cd "$revision_tree" && cmake --preset release >/dev/null &&
         cmake --build --preset release --target scrolldemo-frames >/dev/null)
-    older=$(median_rate "$revision_tree/build/release/tools/scrolldemo-frames" "$work/older")
+    older=$(median_rate "$revision_tree/build/release/programs/scrolldemo-frames/scrolldemo-frames" "$work/older")
     echo "$1: $older PNG frames/s (median of $runs runs of $frame_count)"
     awk -v a="$current" -v b="$older" 'BEGIN { printf "ratio: %.1fx\n", a / b }'
     # The same pixels: PNG to raw RGB with FFmpeg, compared byte for byte.

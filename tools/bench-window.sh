@@ -27,7 +27,7 @@ tools/install-dependencies.sh
 if [ -z "$scrolldemo" ]; then
     cmake --preset release >/dev/null
     cmake --build --preset release --target scrolldemo >/dev/null
-    scrolldemo=build/release/demo/scrolldemo
+    scrolldemo=build/release/programs/scrolldemo/scrolldemo
 fi
 scrolldemo=$(realpath "$scrolldemo")
 assets=$(realpath assets)

@@ -26,8 +26,8 @@ site=build/web
 rm -rf "$site"
 mkdir -p "$site/chiptune3"
 cp web/index.html web/kurvolino.js "$site/"
-cp build/web-cmake/web/scrolldemo.js build/web-cmake/web/scrolldemo.wasm \
-    build/web-cmake/web/scrolldemo.data build/web-cmake/web/set1_keys.js "$site/"
+cp build/web-cmake/programs/web/scrolldemo.js build/web-cmake/programs/web/scrolldemo.wasm \
+    build/web-cmake/programs/web/scrolldemo.data build/web-cmake/programs/web/set1_keys.js "$site/"
 player="$npm_dir/node_modules/chiptune3"
 cp "$player/chiptune3.js" "$player/chiptune3.worklet.js" "$player/libopenmpt.worklet.js" \
     "$player/LICENSE" "$site/chiptune3/"

@@ -22,7 +22,7 @@ cmake --build --preset release --target scrolldemo-frames >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-build/release/tools/scrolldemo-frames -C assets --seed "$seed" --out "$work/frames" "$frames"
+build/release/programs/scrolldemo-frames/scrolldemo-frames -C assets --seed "$seed" --out "$work/frames" "$frames"
 mogrify -crop "$crop" +repage "$work"/frames/*.png
 img2webp -loop 0 -lossless -m 4 -d "$frame_milliseconds" "$work"/frames/*.png -o docs/preview.webp \
     >"$work/img2webp.log" 2>&1 || { cat "$work/img2webp.log" >&2; exit 1; }

@@ -15,7 +15,7 @@
 #include "demo/run_demo.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
-#include "tools/png_writer.h"
+#include "programs/scrolldemo-frames/png_writer.h"
 
 namespace {
 

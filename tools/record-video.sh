@@ -43,7 +43,7 @@ frames=${SCROLLDEMO_FRAMES:-}
 if [ -z "$frames" ]; then
     cmake --preset release >/dev/null
     cmake --build --preset release --target scrolldemo-frames >/dev/null
-    frames=$PWD/build/release/tools/scrolldemo-frames
+    frames=$PWD/build/release/programs/scrolldemo-frames/scrolldemo-frames
 fi
 
 # Beside OUT, so that the finished video is renamed into place, never copied.

@@ -7,4 +7,4 @@ tools/install-dependencies.sh run
 cmake --preset release >/dev/null
 cmake --build --preset release
 cd assets
-exec ../build/release/demo/scrolldemo
+exec ../build/release/programs/scrolldemo/scrolldemo

@@ -21,7 +21,7 @@ cmake --build --preset release --target package
 bash tests/e2e/install_test.sh package build/release/kurvolino_*.deb
 
 echo "== format"
-find demo rle platform tools tests bench fuzz web \( -name '*.cpp' -o -name '*.h' \) -print0 |
+find demo rle platform programs tools tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 |
     xargs -0 clang-format --dry-run --Werror
 echo "every C++ file follows .clang-format"
 

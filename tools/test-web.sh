@@ -12,7 +12,7 @@ cmake --build --preset ci --target scrolldemo-frames
 
 frames=$(mktemp -d)
 trap 'rm -rf "$frames"' EXIT
-(cd assets && ../build/ci/tools/scrolldemo-frames --seed 1 --raw --out "$frames" 700)
+(cd assets && ../build/ci/programs/scrolldemo-frames/scrolldemo-frames --seed 1 --raw --out "$frames" 700)
 
 KURVOLINO_SITE=build/web KURVOLINO_NPM=build/web-npm \
     KURVOLINO_FRAME_700="$frames/frame-000700.raw" \

@@ -54,14 +54,14 @@ mkdir -p "$work/frames"
 cp assets/horse.bmp "$work/frames/"
 (
     cd "$work/frames"
-    "$linux/tools/scrolldemo-frames" --seed 1 --raw --out linux 0 700 1999
-    wine "$project/tools/scrolldemo-frames.exe" --seed 1 --raw --out windows 0 700 1999
+    "$linux/programs/scrolldemo-frames/scrolldemo-frames" --seed 1 --raw --out linux 0 700 1999
+    wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --seed 1 --raw --out windows 0 700 1999
     # Standard output is binary too: the stream is the frame's bytes.
-    wine "$project/tools/scrolldemo-frames.exe" --seed 1 --stream 700 >windows-stream
+    wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --seed 1 --stream 700 >windows-stream
     # The music of the first ten seconds, rendered by libopenmpt built from the same source.
     cp "$root/assets/Zu_lom.xm" .
-    "$linux/tools/scrolldemo-frames" --music linux.wav 1..600
-    wine "$project/tools/scrolldemo-frames.exe" --music windows.wav 1..600
+    "$linux/programs/scrolldemo-frames/scrolldemo-frames" --music linux.wav 1..600
+    wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --music windows.wav 1..600
 )
 cmp "$work/frames/linux.wav" "$work/frames/windows.wav" ||
     fail "the music of frames 1..600 differs from the Linux build's"
@@ -78,10 +78,10 @@ done
 (
     cd "$work/frames"
     status=0
-    "$linux/tools/scrolldemo-frames" --raw --out refused-linux 3 2>linux-refused || status=$?
+    "$linux/programs/scrolldemo-frames/scrolldemo-frames" --raw --out refused-linux 3 2>linux-refused || status=$?
     echo "$status" >>linux-refused
     status=0
-    wine "$project/tools/scrolldemo-frames.exe" --raw --out refused-windows 3 2>windows-refused ||
+    wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --raw --out refused-windows 3 2>windows-refused ||
         status=$?
     echo "$status" >>windows-refused
 )
@@ -120,8 +120,8 @@ for case in empty long-runs random folder; do
     else
         make_input "$case" "$work/rle-$case/windows"
     fi
-    printf x | run_rlesample "$work/rle-$case/linux" "$linux/rle/rlesample"
-    printf x | run_rlesample "$work/rle-$case/windows" wine "$project/rle/rlesample.exe"
+    printf x | run_rlesample "$work/rle-$case/linux" "$linux/programs/rlesample/rlesample"
+    printf x | run_rlesample "$work/rle-$case/windows" wine "$project/programs/rlesample/rlesample.exe"
     for file in status stdout stderr sampletxt.rle sampletxt.rle.txt; do
         if [ -e "$work/rle-$case/linux/$file" ] || [ -e "$work/rle-$case/windows/$file" ]; then
             cmp "$work/rle-$case/linux/$file" "$work/rle-$case/windows/$file" ||
@@ -138,8 +138,8 @@ for case in empty long-runs random folder; do
 done
 for option in --help --version; do
     mkdir -p "$work/rle$option/linux" "$work/rle$option/windows"
-    run_rlesample "$work/rle$option/linux" "$linux/rle/rlesample" "$option" </dev/null
-    run_rlesample "$work/rle$option/windows" wine "$project/rle/rlesample.exe" "$option" </dev/null
+    run_rlesample "$work/rle$option/linux" "$linux/programs/rlesample/rlesample" "$option" </dev/null
+    run_rlesample "$work/rle$option/windows" wine "$project/programs/rlesample/rlesample.exe" "$option" </dev/null
     for file in status stdout stderr; do
         cmp "$work/rle$option/linux/$file" "$work/rle$option/windows/$file" ||
             fail "rlesample $option: $file differs from the Linux build's"
@@ -152,7 +152,7 @@ printf 'Compressing...\r\nRLE\r\nDecompressing...\r\nRLE\r\nWell done...\r\n' |
 # The key wait: the program waits on its open input after the five lines, and a key ends it.
 mkdir -p "$work/rle-key"
 mkfifo "$work/rle-key/keys"
-(cd "$work/rle-key" && exec wine "$project/rle/rlesample.exe" <keys >stdout 2>&1) &
+(cd "$work/rle-key" && exec wine "$project/programs/rlesample/rlesample.exe" <keys >stdout 2>&1) &
 rle_pid=$!
 pids+=("$rle_pid")
 exec {keys_fd}>"$work/rle-key/keys"
@@ -181,7 +181,7 @@ for key in x Up F5; do
     session=$work/rle-console-$key
     mkdir -p "$session"
     env -u TMUX tmux -L "$tmux_server" -f /dev/null new-session -d -x 80 -y 24 \
-        "sh '$work/session.sh' '$session' '$project/rle/rlesample.exe'"
+        "sh '$work/session.sh' '$session' '$project/programs/rlesample/rlesample.exe'"
     wait_for 20 test -f "$session/sampletxt.rle.txt" || fail "rlesample in a console did not run"
     sleep 1
     [ ! -f "$session/status" ] || fail "rlesample in a console ended before a key was pressed"
@@ -232,7 +232,7 @@ grep -q '^Usage: scrolldemo' "$work/help" || fail "scrolldemo --help printed no 
 for arguments in --version --bogus --scale=9 stray "-C missing-folder"; do
     for side in linux windows; do
         if [ "$side" = linux ]; then
-            program=("$linux/demo/scrolldemo")
+            program=("$linux/programs/scrolldemo/scrolldemo")
         else
             program=(wine "$unpacked/scrolldemo.exe")
         fi

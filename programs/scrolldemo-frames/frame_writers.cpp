@@ -1,4 +1,4 @@
-#include "tools/frame_writers.h"
+#include "programs/scrolldemo-frames/frame_writers.h"
 
 #include <utility>
 

@@ -5,12 +5,12 @@
 #include <system_error>
 
 #include "demo/backdrop.h"
-#include "demo/build_info.h"
-#include "demo/command_line.h"
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
 #include "platform/sound/sound.h"
 #include "platform/window/window.h"
+#include "programs/shared/build_info.h"
+#include "programs/shared/command_line.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "demo/build_info.h"
+#include "programs/shared/build_info.h"
 
 // Asked of the system as the program starts. In the system's code page, as file names and
 // -C DIR are; empty where the path does not fit.

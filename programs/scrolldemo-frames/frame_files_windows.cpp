@@ -11,7 +11,7 @@
 #include <cerrno>
 
 #include "platform/files/windows_error.h"
-#include "tools/frame_files_system.h"
+#include "programs/scrolldemo-frames/frame_files_system.h"
 
 namespace {
 

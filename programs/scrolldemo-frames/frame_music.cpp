@@ -1,4 +1,4 @@
-#include "tools/frame_music.h"
+#include "programs/scrolldemo-frames/frame_music.h"
 
 #include <algorithm>
 #include <limits>
@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/sound/song_render.h"
-#include "tools/frame_files.h"
+#include "programs/scrolldemo-frames/frame_files.h"
 
 namespace {
 

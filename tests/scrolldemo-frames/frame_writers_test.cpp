@@ -1,7 +1,7 @@
 // The pool that writes frames while the next ones are drawn: every frame once, a bounded
 // number in flight, and a failure that stops the run and is the lowest frame's.
 
-#include "tools/frame_writers.h"
+#include "programs/scrolldemo-frames/frame_writers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "tools/frame_ranges.h"
+#include "programs/scrolldemo-frames/frame_ranges.h"
 
 #include <algorithm>
 #include <string_view>

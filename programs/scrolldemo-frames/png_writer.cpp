@@ -1,4 +1,4 @@
-#include "tools/png_writer.h"
+#include "programs/scrolldemo-frames/png_writer.h"
 
 #include <png.h>
 #include <zlib.h>
@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <vector>
 
-#include "tools/frame_files.h"
+#include "programs/scrolldemo-frames/frame_files.h"
 
 namespace {
 

@@ -13,10 +13,10 @@
 #include <string>
 #include <vector>
 
+#include "programs/scrolldemo-frames/frame_files.h"
+#include "programs/scrolldemo-frames/frame_music.h"
+#include "programs/scrolldemo-frames/frame_ranges.h"
 #include "tests/support/temp_folder.h"
-#include "tools/frame_files.h"
-#include "tools/frame_music.h"
-#include "tools/frame_ranges.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tools/frame_files.h"
+#include "programs/scrolldemo-frames/frame_files.h"
 
 #include <atomic>
 #include <cerrno>
@@ -8,7 +8,7 @@
 #include <mutex>
 #include <set>
 
-#include "tools/frame_files_system.h"
+#include "programs/scrolldemo-frames/frame_files_system.h"
 
 namespace {
 

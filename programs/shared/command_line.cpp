@@ -1,4 +1,4 @@
-#include "demo/command_line.h"
+#include "programs/shared/command_line.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "demo/build_info.h"
+#include "programs/shared/build_info.h"
 
 namespace {
 

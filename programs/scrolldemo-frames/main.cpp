@@ -20,17 +20,17 @@
 #include <thread>
 #include <vector>
 
-#include "demo/command_line.h"
 #include "demo/headless_host.h"
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
 #include "platform/graphics/screen.h"
 #include "platform/sound/song_render.h"
-#include "tools/frame_files.h"
-#include "tools/frame_music.h"
-#include "tools/frame_ranges.h"
-#include "tools/frame_writers.h"
-#include "tools/png_writer.h"
+#include "programs/scrolldemo-frames/frame_files.h"
+#include "programs/scrolldemo-frames/frame_music.h"
+#include "programs/scrolldemo-frames/frame_ranges.h"
+#include "programs/scrolldemo-frames/frame_writers.h"
+#include "programs/scrolldemo-frames/png_writer.h"
+#include "programs/shared/command_line.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <thread>
 
 #include "platform/files/posix_call.h"
-#include "tools/frame_files_system.h"
+#include "programs/scrolldemo-frames/frame_files_system.h"
 
 namespace {
 

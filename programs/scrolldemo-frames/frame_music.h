@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/files/failure.h"
-#include "tools/frame_ranges.h"
+#include "programs/scrolldemo-frames/frame_ranges.h"
 
 struct openmpt_module;
 

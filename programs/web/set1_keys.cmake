@@ -2,7 +2,7 @@
 # that which key sends which PC set-1 scan code is written down once. The window names keys by
 # SDL's scancodes and the page by KeyboardEvent.code; below is how the one name becomes the other.
 #
-#   cmake -DKEYMAP=platform/window/keymap.cpp -DOUT=set1_keys.js -P web/set1_keys.cmake
+#   cmake -DKEYMAP=platform/window/keymap.cpp -DOUT=set1_keys.js -P programs/web/set1_keys.cmake
 
 # SDL's names that do not follow the patterns in code_of, as KeyboardEvent.code names them.
 set(named_keys
@@ -54,7 +54,7 @@ foreach(line IN LISTS lines)
 endforeach()
 
 file(WRITE "${OUT}.new"
-    "// Written by web/set1_keys.cmake from platform/window/keymap.cpp; do not edit.\n"
+    "// Written by programs/web/set1_keys.cmake from platform/window/keymap.cpp; do not edit.\n"
     "// The PC set-1 scan code (without the E0 prefix) that each key sends, by KeyboardEvent.code.\n"
     "export const scanCodeOf = new Map([\n${entries}]);\n")
 file(COPY_FILE "${OUT}.new" "${OUT}" ONLY_IF_DIFFERENT)
