@@ -20,8 +20,11 @@
 // it asks of the X server (x11_window.*). It uses the graphics room's Screen and the files
 // room's Failure, SDL, and libwayland-client.
 
-// Stores the first 127 characters of `caption` as the window's title; an open window takes it
-// at once, a window opened later takes it when it opens.
+// The characters of a caption that the window's title keeps.
+inline constexpr int caption_characters = 127;
+
+// Stores the first caption_characters characters of `caption` as the window's title; an open
+// window takes it at once, a window opened later takes it when it opens.
 void set_caption(std::string_view caption);
 
 inline constexpr int largest_window_scale = 8;
