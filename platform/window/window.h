@@ -9,16 +9,17 @@
 
 // The window room: the only one that shows the Screen through SDL. It owns the window, its
 // presentation thread (presentation_thread.*), the window's creation (window_creation.*), its
-// events (window_events.*) and full-screen toggle (fullscreen_toggle.*), the key states it
-// hands the Screen (key_states.*; the key map in keymap.*), the closing of windows still up at
-// exit (close_at_exit.*), the three ways rows reach the window (present_path.h: the window's
-// own surface, SDL's renderer, and under Wayland only buffers shared with the compositor in
-// wayland_present.*; the blit the first and the last share in screen_blit.*), where the Screen
-// sits in the window (screen_placement.*), the pacing of presents and wait_retrace
-// (present_timing.*), SDL video's start (sdl_video.*), the caption (caption.*), the quieting of
-// SDL's drivers' stderr (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what
-// it asks of the X server (x11_window.*). It uses the graphics room's Screen and the files
-// room's Failure, SDL, and libwayland-client.
+// events (window_events.*) and full-screen toggle (fullscreen_toggle.*), the key states it hands
+// the Screen (key_states.*; the key map in keymap.*), the closing of windows still up at exit
+// (close_at_exit.*), the three ways rows reach the window (present_path.h: the window's own
+// surface, SDL's renderer, and under Wayland only buffers shared with the compositor in
+// wayland_present.*; the blit the first and the last share in screen_blit.*), where the Screen sits
+// in the window (screen_placement.*), the pacing of presents and wait_retrace (present_timing.*),
+// SDL video's start (sdl_video.*), the caption (caption.*), the quieting of SDL's drivers' stderr
+// (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what it asks of the X server
+// (x11_window.*) and, under Wayland only, of the compositor (wayland_window.*), with the one line
+// both say when the display goes away (display_lost.*). It uses the graphics room's Screen and the
+// files room's Failure, SDL, and libwayland-client.
 
 // The characters of a caption that the window's title keeps.
 inline constexpr int caption_characters = 127;

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "platform/window/fullscreen_toggle.h"
+#include "platform/window/wayland_window.h"
 
 void handle_events(ShownWindow& shown) {
     SDL_Event event;
@@ -14,4 +15,5 @@ void handle_events(ShownWindow& shown) {
             toggle_fullscreen(shown.window);
         }
     }
+    end_program_if_compositor_gone(shown.window);
 }

@@ -8,7 +8,7 @@
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
 # fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
 # display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, wayland-toggle,
-# installed-folder, no-sound-device. With "-opengl" after it, the window is drawn through SDL's OpenGL renderer,
+# wayland-lost, installed-folder, no-sound-device. With "-opengl" after it, the window is drawn through SDL's OpenGL renderer,
 # as on a machine with a graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
@@ -455,6 +455,27 @@ wayland-toggle)
     xdotool key F11
     wait_for 5 wayland_frame_shown || fail "F11 did not fill the screen again"
     ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
+    ;;
+wayland-lost)
+    # Weston killed under the demo, by each way rows reach the window: as under X11, one line
+    # and status 1, not a run on with no window.
+    start_display 2000x1200
+    mkdir "$work/run"
+    cp -R "$assets"/. "$work/run/"
+    # The compositor's shared buffers, then SDL's OpenGL renderer.
+    for path in "-u SDL_RENDER_DRIVER" "SDL_RENDER_DRIVER=opengl"; do
+        read -r -a path_setting <<<"$path"
+        start_weston 1920x1080 kiosk-shell.so
+        launch_in "$work/run" env "${path_setting[@]}" SDL_VIDEODRIVER=wayland \
+            LIBDECOR_PLUGIN_DIR="$work/no-plugins" "$scrolldemo"
+        wait_for 10 wayland_frame_shown || fail "$path: no frame appeared; stderr: $(cat "$work/stderr")"
+        kill "$weston_pid"
+        wait "$weston_pid" 2>/dev/null || true
+        wait_for_end 5 || fail "$path: the demo ran on after its compositor went away"
+        [ "$demo_status" = 1 ] ||
+            fail "$path: exit status $demo_status after the compositor went away, expected 1"
+        expect_one_line '^scrolldemo: the display went away$' "its display ($path)"
+    done
     ;;
 installed-folder)
     # Typed as a bare command in a folder that holds neither file, the installed demo reads
