@@ -374,7 +374,7 @@ no-display)
 1|${window_error}SDL's video driver "offscreen" shows nothing$|SDL_VIDEODRIVER=offscreen|
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$||--scale=2 --fullscreen
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$|DISPLAY=$gone_display|--fullscreen --scale=auto
-2|^scrolldemo: --scale wants a whole number 1..8, not "automatic"$||--scale=automatic
+2|^scrolldemo: --scale wants a whole number 1..8 or auto, not "automatic"$||--scale=automatic
 EOF
     ;;
 display-lost)
@@ -480,9 +480,10 @@ wayland-lost)
 installed-folder)
     # Typed as a bare command in a folder that holds neither file, the installed demo reads
     # both from its installed folder and says nothing; with one of them there, or with -C, it
-    # reads the working directory as ever. Built and installed for a prefix of this check's own.
+    # reads the working directory as ever. Built and installed for a prefix of this check's own,
+    # with a space in it, which the hint quotes so that it can be typed as shown.
     source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
-    prefix="$work/prefix"
+    prefix="$work/my games"
     {
         cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_INSTALL_PREFIX="$prefix" -DKURVOLINO_TESTS=OFF -DKURVOLINO_BENCHMARKS=OFF &&
@@ -493,7 +494,7 @@ installed-folder)
     start_display
     mkdir "$work/empty" "$work/picture-only"
     cp "$assets/horse.bmp" "$work/picture-only/"
-    hint="(scrolldemo -C $installed finds the installed one)"
+    hint="(scrolldemo -C '$installed' finds the installed one)"
 
     start_in "$work/empty" "$scrolldemo"
     sleep 1
