@@ -8,8 +8,9 @@
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
 # fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
 # display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, wayland-toggle,
-# wayland-lost, installed-folder, no-sound-device. With "-opengl" after it, the window is drawn through SDL's OpenGL renderer,
-# as on a machine with a graphics driver, in place of the window's own surface that Xvfb gets.
+# wayland-lost, installed-folder, no-sound-device, clean-exit. With "-opengl" after it, the
+# window is drawn through SDL's OpenGL renderer, as on a machine with a graphics driver, in place
+# of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -298,6 +299,19 @@ close)
     xdotool key --window "$window" alt+F4
     sleep 1
     demo_running && find_window || fail "Alt+F4 ended the demo"
+    ;;
+clean-exit)
+    # Shown for a moment, then ended by Escape: status 0 and not a line on stderr, also under
+    # the sanitizers, whose reports (a leak, say) would change both.
+    start_display
+    start_demo
+    sleep 1
+    focus "$window" || fail "the demo's window did not take the focus"
+    xdotool keydown Escape
+    wait_for_end 20 || fail "Escape held did not end the demo"
+    xdotool keyup Escape
+    [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status: $(cat "$work/stderr")"
+    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
     ;;
 escape)
     start_display
