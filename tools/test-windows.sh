@@ -45,7 +45,7 @@ wineboot -i >/dev/null 2>&1
 wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1
 
 echo "== windows: unit tests under Wine"
-for test in drawing_test windows_layers_test; do
+for test in drawing_test command_line_test windows_layers_test; do
     wine "$project/tests/windows/$test.exe" --gtest_brief=1 || fail "$test failed under Wine"
 done
 
