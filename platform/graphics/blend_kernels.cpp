@@ -366,3 +366,26 @@ struct ByteWeights {
 #endif
 
 #endif
+
+void blend_block(const PixelBlock& block, int alpha) {
+#if defined(__SSE2__)
+    blend_block_sse2(block, alpha);
+#else
+    blend_block_portable(block, alpha);
+#endif
+}
+
+void blend_three_of_four(const PixelBlock& block, int alpha) {
+#if defined(KURVOLINO_AVX2_KERNELS)
+    // Reads the flags the runtime sets before main: one test, where a static would add a
+    // guard and a cold path that costs every call its register saves.
+    if (__builtin_cpu_supports("avx2") != 0) {
+        return blend_three_of_four_avx2(block, alpha);
+    }
+#endif
+#if defined(__SSE2__)
+    blend_three_of_four_sse2(block, alpha);
+#else
+    blend_block_portable(block, alpha);
+#endif
+}
