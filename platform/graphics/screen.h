@@ -116,6 +116,8 @@ std::unique_ptr<Screen> open_headless_screen(int width, int height);
 
 // The Screen's pixels row by row from the top, copied under the screen lock.
 std::vector<Colour> copy_screen_pixels(Screen& screen);
+// The same into `pixels`, whose memory is reused where it is large enough.
+void copy_screen_pixels(Screen& screen, std::vector<Colour>& pixels);
 
 // Paces the demo: see ScreenPresenter::wait_retrace. Returns at once on a headless Screen.
 void wait_retrace(Screen& screen);
