@@ -5,7 +5,9 @@
 #include <string>
 #include <system_error>
 
-#include "demo/backdrop.h"
+#include <algorithm>
+#include <cstdio>
+
 #include "demo/headless_host.h"
 #include "programs/scrolldemo-frames/progress_line.h"
 

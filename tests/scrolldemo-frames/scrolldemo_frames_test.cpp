@@ -329,6 +329,21 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
     EXPECT_FALSE(fs::exists(directory_ / "m.wav"));
 }
 
+// The help fits an 80-column console, and names the limits the program holds.
+TEST_F(FrameRenderer, HelpFits79Columns) {
+    ASSERT_EQ(run_tool("--help > help.txt").status, 0);
+    std::ifstream help(directory_ / "help.txt");
+    std::string text;
+    for (std::string line; std::getline(help, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+        text += line + "\n";
+    }
+    for (const char* limit : {"8000..192000 (default\n                         48000)", "1..1000",
+                              "0..4294967295", "640x480x4 bytes", "up to 268435455"}) {
+        EXPECT_NE(text.find(limit), std::string::npos) << limit;
+    }
+}
+
 std::set<std::string> files_in(const fs::path& folder) {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(folder)) {
