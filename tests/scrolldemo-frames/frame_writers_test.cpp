@@ -1,5 +1,6 @@
 // The pool that writes frames while the next ones are drawn: every frame once, a bounded
-// number in flight in buffers it reuses, and a failure that stops the run and is the lowest frame's.
+// number in flight in buffers it reuses, and a failure that stops the run and is the lowest
+// frame's.
 
 #include "programs/scrolldemo-frames/frame_writers.h"
 

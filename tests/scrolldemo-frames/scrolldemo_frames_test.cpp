@@ -620,6 +620,20 @@ TEST_F(FrameMusic, SpansJoinAndRunsAgree) {
     EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](std::int16_t s) { return s != 0; }));
 }
 
+// On a terminal the music's rendering has a progress line of its own, counted in frames of
+// sound from the song's start; elsewhere (the runs above) there is none.
+TEST_F(FrameMusic, ProgressIsShownOnATerminal) {
+    const std::string command = "cd '" + directory_.string() +
+                                "' && script -qec \"'" SCROLLDEMO_FRAMES
+                                "' --music music.wav 300..599\" /dev/null > terminal.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<unsigned char> bytes = read_bytes(directory_ / "terminal.txt");
+    const std::string terminal(bytes.begin(), bytes.end());
+    EXPECT_TRUE(terminal.starts_with("\rscrolldemo-frames: music, 600 of 600 frames, "))
+        << terminal;
+    EXPECT_TRUE(terminal.ends_with(" left\033[K\r\n")) << terminal;
+}
+
 // The song is 69 seconds long and starts over, as in the demo: no second of a 90-second
 // recording is silent.
 TEST_F(FrameMusic, TheSongRepeats) {
