@@ -629,7 +629,10 @@ TEST_F(FrameMusic, ProgressIsShownOnATerminal) {
     ASSERT_EQ(std::system(command.c_str()), 0);
     const std::vector<unsigned char> bytes = read_bytes(directory_ / "terminal.txt");
     const std::string terminal(bytes.begin(), bytes.end());
-    EXPECT_TRUE(terminal.starts_with("\rscrolldemo-frames: music, 600 of 600 frames, "))
+    EXPECT_TRUE(terminal.starts_with("\rscrolldemo-frames: music, ")) << terminal;
+    const std::size_t last = terminal.rfind("\rscrolldemo-frames: ");
+    EXPECT_TRUE(
+        terminal.substr(last).starts_with("\rscrolldemo-frames: music, 600 of 600 frames, "))
         << terminal;
     EXPECT_TRUE(terminal.ends_with(" left\033[K\r\n")) << terminal;
 }
