@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/pixel_view.h"
+#include "platform/result/result.h"
 
 // Who shows the Screen to the user: the window's presentation thread. A headless Screen has
 // none; everything else about the two is the same.

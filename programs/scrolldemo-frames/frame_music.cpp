@@ -76,14 +76,10 @@ std::optional<SampleSpan> frame_samples(const FrameRange& run, int fps, int rate
 Result<> write_music_wav(const std::string& file_name, openmpt_module* song, SampleSpan span,
                          int rate, const std::function<void(std::int64_t rendered)>& rendered) {
     FileInProgress file(file_name);
-    if (!file.status()) {
-        return file.status();
-    }
+    RETURN_IF_FAILED(file.status());
     const auto data_bytes =
         static_cast<std::uint32_t>((span.end - span.first) * bytes_per_sample_frame);
-    if (Result<> written = file.write(wav_header(data_bytes, rate)); !written) {
-        return written;
-    }
+    RETURN_IF_FAILED(file.write(wav_header(data_bytes, rate)));
     std::vector<std::int16_t> block(static_cast<std::size_t>(block_frames * song_channels));
     std::vector<unsigned char> bytes;
     for (std::int64_t block_start = 0; block_start < span.end; block_start += block_frames) {
@@ -98,9 +94,7 @@ Result<> write_music_wav(const std::string& file_name, openmpt_module* song, Sam
         put_samples(bytes, std::span<const std::int16_t>(block).subspan(
                                static_cast<std::size_t>(from * song_channels),
                                static_cast<std::size_t>((to - from) * song_channels)));
-        if (Result<> written = file.write(bytes); !written) {
-            return written;
-        }
+        RETURN_IF_FAILED(file.write(bytes));
     }
     return file.finish();
 }

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 #include "programs/scrolldemo-frames/frame_ranges.h"
 
 struct openmpt_module;

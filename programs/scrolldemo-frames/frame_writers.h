@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/colour.h"
+#include "platform/result/result.h"
 
 using WriteFrame = std::function<Result<>(std::int64_t frame, const std::vector<Colour>& pixels)>;
 using FillFrame = std::function<void(std::vector<Colour>& pixels)>;
