@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 #include "programs/scrolldemo-frames/frame_ranges.h"
 #include "programs/shared/command_line.h"
 

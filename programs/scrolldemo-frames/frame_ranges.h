@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 // Frames first, first + step, ... up to last; 0 <= first <= last, step >= 1.
 struct FrameRange {

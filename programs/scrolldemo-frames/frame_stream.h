@@ -2,7 +2,7 @@
 
 // --stream: the frames asked for, raw, one after another on standard output.
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 #include "programs/scrolldemo-frames/frame_options.h"
 
 // Each frame as raw_frame_bytes gives it; a reader that closes the pipe ends the program by

@@ -22,9 +22,7 @@ std::int64_t frames_of(std::int64_t samples, const FrameOptions& options) {
 
 Result<SampleSpan> music_span(const FrameOptions& options) {
     const Result<FrameRange> run = consecutive_frames(options.frames);
-    if (!run) {
-        return run.failure();
-    }
+    RETURN_IF_FAILED(run);
     const auto span = frame_samples(*run, options.fps, options.rate);
     if (!span) {
         return Failure{"", "",

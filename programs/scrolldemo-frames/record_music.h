@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 #include "programs/scrolldemo-frames/frame_music.h"
 #include "programs/scrolldemo-frames/frame_options.h"
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/screen.h"
+#include "platform/result/result.h"
 #include "programs/scrolldemo-frames/frame_options.h"
 
 // Where the frames asked for go: `write` takes one (false ends the run), `written` tells how
