@@ -13,12 +13,16 @@
 
 namespace {
 
-// As scrolldemo says it, with what the frames do without the picture.
+// As scrolldemo says it, with what the frames do without the picture: a picture cut short
+// still shows the rows read in full.
 void report_refused_picture(DemoAsset, const char* file_name, const Failure& failure) {
     std::error_code error;
     const std::string folder = std::filesystem::current_path(error).string();
+    const char* consequence = failure.reason == "truncated pixel data"
+                                  ? "the frames show the part of it that could be read"
+                                  : "the frames are drawn without it";
     std::fprintf(stderr, "%s\n",
-                 refused_asset_line(file_name, folder, failure, "the frames are drawn without it",
+                 refused_asset_line(file_name, folder, failure, consequence,
                                     installed_asset_hint(folder), frame_program().name)
                      .c_str());
 }

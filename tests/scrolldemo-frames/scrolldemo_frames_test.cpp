@@ -776,34 +776,47 @@ TEST_F(FrameRenderer, ProgressComesAtOnceForHugeAndManyRanges) {
 }
 
 // Without its picture the frames are drawn on the noise alone, after one line naming the file,
-// the folder and why, as scrolldemo says it; the run goes on and ends with status 0.
+// the folder and why, as scrolldemo says it; a picture cut short shows the rows it holds. The
+// run goes on and ends with status 0.
 TEST_F(FrameRenderer, AMissingOrRefusedPictureIsSaidAndTheFramesGoOn) {
+    const std::string without = "the frames are drawn without it";
     const struct {
         const char* picture;
         const char* reason;
+        std::string consequence;
     } cases[] = {
-        {"missing", "cannot open: No such file or directory"},
-        {"directory", "cannot open: Is a directory"},
-        {"text", "not a BMP file"},
+        {"missing", "cannot open: No such file or directory", without},
+        {"directory", "cannot open: Is a directory", without},
+        {"text", "not a BMP file", without},
+        {"cut short", "truncated pixel data", "the frames show the part of it that could be read"},
     };
     for (const auto& item : cases) {
         SCOPED_TRACE(item.picture);
-        fs::remove_all(directory_ / "horse.bmp");
-        if (item.picture == std::string("text")) {
-            std::ofstream(directory_ / "horse.bmp") << "no picture\n";
-        } else if (item.picture == std::string("directory")) {
-            fs::create_directory(directory_ / "horse.bmp");
+        const fs::path picture = directory_ / "horse.bmp";
+        fs::remove_all(picture);
+        const std::string kind = item.picture;
+        if (kind == "text") {
+            std::ofstream(picture) << "no picture\n";
+        } else if (kind == "directory") {
+            fs::create_directory(picture);
+        } else if (kind == "cut short") {
+            // The header and the picture's 5 bottom rows, of 112 bytes each with their padding.
+            write_picture(picture);
+            fs::resize_file(picture, 54 + 5 * 112);
         }
         const ToolRun result = run_tool("--seed 1 --raw --out frames 0");
         EXPECT_EQ(result.status, 0);
-        const std::string line =
-            "scrolldemo-frames: \"horse.bmp\" in " + fs::canonical(directory_).string() + ": ";
+        const std::string line = "scrolldemo-frames: \"horse.bmp\" in " +
+                                 fs::canonical(directory_).string() + ": " + item.reason + "; " +
+                                 item.consequence;
         EXPECT_TRUE(result.error_output.starts_with(line)) << result.error_output;
-        EXPECT_NE(result.error_output.find(item.reason), std::string::npos) << result.error_output;
-        EXPECT_NE(result.error_output.find("; the frames are drawn without it"), std::string::npos)
-            << result.error_output;
         EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1);
-        EXPECT_EQ(fs::file_size(directory_ / "frames/frame-000000.raw"), 640u * 480u * 4u);
+        const std::vector<unsigned char> backdrop =
+            read_bytes(directory_ / "frames/frame-000000.raw");
+        ASSERT_EQ(backdrop.size(), 640u * 480u * 4u);
+        EXPECT_EQ(
+            raw_pixel(backdrop, 0, picture_height - 1) == picture_colour(0, picture_height - 1),
+            kind == "cut short");
     }
 }
 
