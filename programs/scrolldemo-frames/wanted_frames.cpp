@@ -27,13 +27,12 @@ void report_refused_picture(DemoAsset, const char* file_name, const Failure& fai
                      .c_str());
 }
 
-// Frames written of all; while the run is still on its way to the first frame asked for, how
-// far it is.
+// Frames written of all; while the run is still on its way to the first frame asked for, the
+// frame it is at. Either fits an 80-column terminal beside the rest of the line.
 std::string progress_done(std::int64_t frame, std::int64_t first_wanted, std::int64_t written,
                           std::uint64_t total) {
     if (written == 0 && frame < first_wanted) {
-        return "to frame " + std::to_string(first_wanted) + ": " + std::to_string(frame + 1) +
-               " run";
+        return "at frame " + std::to_string(frame) + " of " + std::to_string(first_wanted);
     }
     return std::to_string(written) + " of " + std::to_string(total) + " frames";
 }

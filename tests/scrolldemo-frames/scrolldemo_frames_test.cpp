@@ -752,7 +752,7 @@ TEST_F(FrameRenderer, ProgressComesAtOnceForHugeAndManyRanges) {
     } cases[] = {
         {"0..268435455", " of 268435456 frames, ", "frame-000000.raw"},
         {thirty_stepped, "\rscrolldemo-frames: 6 of 6 frames, ", "frame-000010.raw"},
-        {"200000000", "\rscrolldemo-frames: to frame 200000000: ", nullptr},
+        {"200000000", "\rscrolldemo-frames: at frame ", nullptr},
     };
     int run = 0;
     for (const auto& item : cases) {
