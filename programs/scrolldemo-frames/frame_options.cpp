@@ -1,7 +1,9 @@
 #include "programs/scrolldemo-frames/frame_options.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 #include "demo/frame_state.h"
 #include "demo/run_demo.h"
@@ -193,4 +195,14 @@ std::optional<int> read_options(int argc, char** argv, FrameOptions& options) {
 
 void report_failure(const Failure& failure) {
     std::fprintf(stderr, "%s: %s\n", frame_program().name, failure_text(failure).c_str());
+}
+
+void report_refused_asset(const char* file_name, const Failure& failure,
+                          const std::string& consequence) {
+    std::error_code error;
+    const std::string folder = std::filesystem::current_path(error).string();
+    std::fprintf(stderr, "%s\n",
+                 refused_asset_line(file_name, folder, failure, consequence,
+                                    installed_asset_hint(folder), frame_program().name)
+                     .c_str());
 }

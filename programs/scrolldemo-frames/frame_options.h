@@ -31,3 +31,8 @@ std::optional<int> read_options(int argc, char** argv, FrameOptions& options);
 
 // "scrolldemo-frames: " and the failure's words, on standard error.
 void report_failure(const Failure& failure);
+
+// The line scrolldemo prints for a missing or refused file of the working directory, with what
+// this program does without it.
+void report_refused_asset(const char* file_name, const Failure& failure,
+                          const std::string& consequence);

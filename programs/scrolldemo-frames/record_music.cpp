@@ -1,9 +1,6 @@
 #include "programs/scrolldemo-frames/record_music.h"
 
-#include <cstdio>
-#include <filesystem>
 #include <string>
-#include <system_error>
 
 #include "demo/run_demo.h"
 #include "platform/sound/song_render.h"
@@ -35,13 +32,7 @@ Result<SampleSpan> music_span(const FrameOptions& options) {
 std::optional<int> record_music(const FrameOptions& options, SampleSpan span) {
     const Result<RenderedSong> song = load_rendered_song(music_file_name);
     if (!song) {
-        std::error_code error;
-        const std::string folder = std::filesystem::current_path(error).string();
-        std::fprintf(stderr, "%s\n",
-                     refused_asset_line(music_file_name, folder, song.failure(),
-                                        "a recording needs its music", installed_asset_hint(folder),
-                                        frame_program().name)
-                         .c_str());
+        report_refused_asset(music_file_name, song.failure(), "a recording needs its music");
         return 1;
     }
     ProgressLine progress = progress_line_on_terminal();

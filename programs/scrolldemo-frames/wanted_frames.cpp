@@ -1,30 +1,20 @@
 #include "programs/scrolldemo-frames/wanted_frames.h"
 
-#include <filesystem>
+#include <algorithm>
 #include <optional>
 #include <string>
-#include <system_error>
-
-#include <algorithm>
-#include <cstdio>
 
 #include "demo/headless_host.h"
 #include "programs/scrolldemo-frames/progress_line.h"
 
 namespace {
 
-// As scrolldemo says it, with what the frames do without the picture: a picture cut short
-// still shows the rows read in full.
+// A picture cut short still shows the rows read in full.
 void report_refused_picture(DemoAsset, const char* file_name, const Failure& failure) {
-    std::error_code error;
-    const std::string folder = std::filesystem::current_path(error).string();
-    const char* consequence = failure.reason == "truncated pixel data"
-                                  ? "the frames show the part of it that could be read"
-                                  : "the frames are drawn without it";
-    std::fprintf(stderr, "%s\n",
-                 refused_asset_line(file_name, folder, failure, consequence,
-                                    installed_asset_hint(folder), frame_program().name)
-                     .c_str());
+    report_refused_asset(file_name, failure,
+                         failure.reason == "truncated pixel data"
+                             ? "the frames show the part of it that could be read"
+                             : "the frames are drawn without it");
 }
 
 // Frames written of all; while the run is still on its way to the first frame asked for, the
