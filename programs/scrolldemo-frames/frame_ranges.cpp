@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <numeric>
 #include <queue>
 #include <string_view>
 #include <tuple>
@@ -36,9 +37,12 @@ std::optional<std::int64_t> frame_after(const FrameRange& range, std::int64_t af
     return range.first + (steps_done + 1) * range.step;
 }
 
-// The frames of merged ranges that overlap one another, counted by walking them in ascending
-// order: a frame that several hold is counted once, and a run of step 1 all at once.
+// The frames of merged ranges, counted by walking them in ascending order: a frame that several
+// hold is counted once, and a run of step 1 all at once.
 std::uint64_t count_by_walking(const std::vector<FrameRange>& ranges) {
+    if (ranges.size() == 1) {
+        return frames_in(ranges.front());
+    }
     using Cursor = std::pair<std::int64_t, std::size_t>;  // the next frame of ranges[second]
     std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> cursors;
     for (std::size_t index = 0; index < ranges.size(); ++index) {
@@ -57,6 +61,72 @@ std::uint64_t count_by_walking(const std::vector<FrameRange>& ranges) {
         }
         if (const auto next = frame_after(range, counted_to)) {
             cursors.emplace(*next, index);
+        }
+    }
+    return count;
+}
+
+// The frames of the ranges within from..to, as ranges of their own steps (also where one frame
+// is left, so that the steps still tell how the frames repeat); those with none there are left
+// out.
+std::vector<FrameRange> clipped(const std::vector<FrameRange>& ranges, std::int64_t from,
+                                std::int64_t to) {
+    std::vector<FrameRange> inside;
+    for (const FrameRange& range : ranges) {
+        const auto first = frame_after(range, from - 1);
+        if (first && *first <= to) {
+            const std::int64_t last = std::min(range.last, to);
+            inside.push_back(
+                {*first, *first + (last - *first) / range.step * range.step, range.step});
+        }
+    }
+    return inside;
+}
+
+// The least common multiple of the steps, or more than `length` once it is (never overflowing).
+std::int64_t common_period(const std::vector<FrameRange>& ranges, std::int64_t length) {
+    std::int64_t period = 1;
+    for (const FrameRange& range : ranges) {
+        const std::int64_t reduced = period / std::gcd(period, range.step);
+        if (reduced > length / range.step) {
+            return length + 1;
+        }
+        period = reduced * range.step;
+    }
+    return period;
+}
+
+// The frames of merged ranges whose spans overlap. Between two neighbouring ends of ranges the
+// same ranges hold frames, so there what they hold together repeats with the least common
+// multiple of their steps: one period is walked and counted for all.
+std::uint64_t count_overlapping(const std::vector<FrameRange>& ranges) {
+    std::vector<std::int64_t> ends;
+    for (const FrameRange& range : ranges) {
+        ends.push_back(range.first);
+        ends.push_back(range.last + 1);
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::uint64_t count = 0;
+    for (std::size_t end = 0; end + 1 < ends.size(); ++end) {
+        const std::int64_t from = ends[end];
+        const std::int64_t to = ends[end + 1] - 1;
+        const std::vector<FrameRange> here = clipped(ranges, from, to);
+        if (here.empty()) {
+            continue;
+        }
+        const std::int64_t length = to - from + 1;
+        const std::int64_t period = common_period(here, length / 2);
+        if (period > length / 2) {
+            count += count_by_walking(here);
+            continue;
+        }
+        const std::int64_t periods = length / period;
+        const std::int64_t rest_from = from + periods * period;
+        count += count_by_walking(clipped(here, from, from + period - 1)) *
+                 static_cast<std::uint64_t>(periods);
+        if (rest_from <= to) {
+            count += count_by_walking(clipped(here, rest_from, to));
         }
     }
     return count;
@@ -147,24 +217,23 @@ std::uint64_t count_frames(const std::vector<FrameRange>& ranges) {
     std::vector<FrameRange> merged = merge_frame_ranges(ranges);
     std::sort(merged.begin(), merged.end(),
               [](const FrameRange& a, const FrameRange& b) { return a.first < b.first; });
-    // Ranges whose spans overlap are walked together; a range alone is counted at once.
+    // Ranges whose spans overlap are counted together; a range alone is counted at once.
     std::uint64_t count = 0;
     std::vector<FrameRange> overlapping;
     std::int64_t overlapping_last = -1;
-    const auto count_overlapping = [&] {
-        count += overlapping.size() == 1 ? frames_in(overlapping.front())
-                                         : count_by_walking(overlapping);
+    const auto count_group = [&] {
+        count += count_overlapping(overlapping);
         overlapping.clear();
     };
     for (const FrameRange& range : merged) {
         if (!overlapping.empty() && range.first > overlapping_last) {
-            count_overlapping();
+            count_group();
         }
         overlapping.push_back(range);
         overlapping_last = std::max(overlapping_last, range.last);
     }
     if (!overlapping.empty()) {
-        count_overlapping();
+        count_group();
     }
     return count;
 }

@@ -29,7 +29,8 @@ std::vector<FrameRange> merge_frame_ranges(const std::vector<FrameRange>& ranges
 std::optional<std::int64_t> next_frame(const std::vector<FrameRange>& ranges, std::int64_t after);
 
 // How many frames the ranges hold together, each counted once. The ranges are merged first;
-// only where merged ranges of different steps overlap are their frames visited, one by one.
+// only where merged ranges of different steps overlap are their frames visited, one period of
+// their steps at a time where that period is short.
 std::uint64_t count_frames(const std::vector<FrameRange>& ranges);
 
 // The frames as one run without gaps, first..last, for the sound that goes with them; else why

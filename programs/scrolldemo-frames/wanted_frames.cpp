@@ -33,6 +33,8 @@ Result<> render_wanted_frames(const FrameOptions& options, const FrameSink& sink
     ProgressLine progress = progress_line_on_terminal();
     const std::vector<FrameRange> ranges = merge_frame_ranges(options.frames);
     const std::uint64_t total = progress.shown ? count_frames(ranges) : 0;
+    // The rate counts from the first frame, not from the count.
+    progress.start = ProgressLine::Clock::now();
     std::optional<std::int64_t> wanted = next_frame(ranges, -1);
     const std::int64_t first_wanted = *wanted;
     std::int64_t last_wanted = first_wanted;

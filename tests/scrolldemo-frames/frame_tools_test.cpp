@@ -87,16 +87,24 @@ TEST(FrameRanges, ManySteppedRangesAreCountedExactly) {
         steps.push_back({step * 3, 5000 - step, step});
     }
     expect_the_frames_held(steps, "steps 1..60");
+    // Short ranges of many steps, and long ones of small steps, whose frames repeat within them.
     std::mt19937 random(2024);
-    for (int round = 0; round < 200; ++round) {
-        std::vector<FrameRange> ranges(1 + random() % 12);
-        for (FrameRange& range : ranges) {
-            range.first = random() % 300;
-            range.last = range.first + random() % 300;
-            range.step = 1 + random() % 9;
+    for (const auto& [longest, largest_step] : {std::pair{300, 9}, std::pair{5000, 6}}) {
+        for (int round = 0; round < 100; ++round) {
+            std::vector<FrameRange> ranges(1 + random() % 12);
+            for (FrameRange& range : ranges) {
+                range.first = random() % 300;
+                range.last = range.first + random() % longest;
+                range.step = 1 + random() % largest_step;
+            }
+            expect_the_frames_held(ranges,
+                                   std::to_string(longest) + ", round " + std::to_string(round));
         }
-        expect_the_frames_held(ranges, "round " + std::to_string(round));
     }
+    // Every frame the demo draws, in steps that overlap: counted by their period, at once.
+    EXPECT_EQ(count_frames(ranges_of({"0..268435455:2", "0..268435455:3"})), 178956971u);
+    EXPECT_EQ(count_frames(ranges_of({"0..268435455:4", "2..268435455:6", "1..99:2"})),
+              89478486u + 50u);
 }
 
 // Frames up to the last whose hueBase fits in 32 bits; any range holding one beyond it is
