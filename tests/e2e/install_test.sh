@@ -127,7 +127,7 @@ check_tree() {
     grep -q '^Usage: scrolldemo-record ' "$work/record-help.txt" &&
         grep -qF "(by default $prefix/share/games/kurvolino)" "$work/record-help.txt" ||
         fail "scrolldemo-record --help: $(cat "$work/record-help.txt")"
-    grep -qxF "frames=\${SCROLLDEMO_FRAMES:-$prefix/bin/scrolldemo-frames}" "$tree/bin/scrolldemo-record" ||
+    grep -qxF "installed_frames='$prefix/bin/scrolldemo-frames'" "$tree/bin/scrolldemo-record" ||
         fail "scrolldemo-record does not run $prefix/bin/scrolldemo-frames"
     # The user's README, not the developer's.
     grep -q '^## Uninstalling' "$tree/share/doc/kurvolino/README.md" &&
