@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scrolldemo-record makes a video with both streams, the codecs its name asks for, the scaled
-# size and the length asked for, within the rate its quality caps; --help and the command lines
-# it refuses.
+# size and the length asked for, within the rate its quality caps; --help, the command lines
+# it refuses, a missing FFmpeg or renderer, and a SIGTERM while it records.
 #   record_video_test.sh SCROLLDEMO_RECORD SCROLLDEMO_FRAMES ASSETS_DIR
 set -euo pipefail
 record=$1
@@ -48,25 +48,54 @@ check low.webm 30 2 vp9 opus low $((8 * 8000 / 30))
 grep -q '^Usage: scrolldemo-record ' "$work/help" && grep -q -- '--quality=LEVEL' "$work/help" ||
     fail "--help printed: $(cat "$work/help")"
 
-# status | standard error (regex) | arguments
-while IFS='|' read -r want_status want_err arguments; do
-    eval "arguments=($arguments)"
+# A PATH without FFmpeg.
+mkdir "$work/bin"
+ln -s "$(command -v realpath)" "$work/bin/"
+
+# status | standard error (regex) | command line
+while IFS='|' read -r want_status want_err command; do
+    eval "command=($command)"
     status=0
-    "$record" "${arguments[@]}" >"$work/out" 2>"$work/err" || status=$?
-    what="${arguments[*]}"
+    "${command[@]}" >"$work/out" 2>"$work/err" || status=$?
+    what="${command[*]}"
     [ "$status" = "$want_status" ] || fail "$what: status $status, not $want_status"
     [[ "$(head -n 1 "$work/err")" =~ $want_err ]] || fail "$what: standard error: $(cat "$work/err")"
     [ ! -s "$work/out" ] || fail "$what: printed on standard output: $(cat "$work/out")"
     [ -z "$(find "$work" -maxdepth 1 -name '.scrolldemo-record-*')" ] || fail "$what: left its temporary"
 done <<TABLE
-2|^scrolldemo-record: $work/demo.avi: the name must end in .mp4 or .webm$|"\$work/demo.avi"
-2|^scrolldemo-record: --quality wants high, medium or low, not "tiny"$|--quality=tiny "\$work/x.mp4"
-2|^scrolldemo-record: option '--quality' needs a value.$|"\$work/x.mp4" --quality
-2|^scrolldemo-record: unknown option '--loud'.$|--loud "\$work/x.mp4"
-2|^scrolldemo-record: no OUT.mp4 or OUT.webm given.$|
-2|^scrolldemo-record: unexpected argument '4'.$|"\$work/x.mp4" 1 2 4
-2|^scrolldemo-record: SECONDS wants a whole number 1..86400, not "0"$|"\$work/x.mp4" 0
-2|^scrolldemo-record: SCALE wants a whole number 1..8, not "9"$|"\$work/x.mp4" 1 9
-2|^scrolldemo-frames: cannot change into directory "/nonexistent"|-C /nonexistent "\$work/x.mp4" 1
+2|^scrolldemo-record: $work/demo.avi: the name must end in .mp4 or .webm$|"\$record" "\$work/demo.avi"
+2|^scrolldemo-record: --quality wants high, medium or low, not "tiny"$|"\$record" --quality=tiny "\$work/x.mp4"
+2|^scrolldemo-record: option '--quality' needs a value.$|"\$record" "\$work/x.mp4" --quality
+2|^scrolldemo-record: unknown option '--loud'.$|"\$record" --loud "\$work/x.mp4"
+2|^scrolldemo-record: no OUT.mp4 or OUT.webm given.$|"\$record"
+2|^scrolldemo-record: unexpected argument '4'.$|"\$record" "\$work/x.mp4" 1 2 4
+2|^scrolldemo-record: SECONDS wants a whole number 1..86400, not "0"$|"\$record" "\$work/x.mp4" 0
+2|^scrolldemo-record: SECONDS wants a whole number 1..86400, not "86401"$|"\$record" "\$work/x.mp4" 86401
+2|^scrolldemo-record: SECONDS wants a whole number 1..86400, not "99999999999999999999"$|"\$record" "\$work/x.mp4" 99999999999999999999
+2|^scrolldemo-record: SCALE wants a whole number 1..8, not "9"$|"\$record" "\$work/x.mp4" 1 9
+2|^scrolldemo-frames: cannot change into directory "/nonexistent"|"\$record" -C /nonexistent "\$work/x.mp4" 1
+1|^scrolldemo-record: needs FFmpeg: |env PATH="\$work/bin" "\$record" "\$work/x.mp4" 1
+1|^scrolldemo-record: cannot run "/nonexistent": not an executable file$|env SCROLLDEMO_FRAMES=/nonexistent "\$record" "\$work/x.mp4" 1
 TABLE
+
+# SIGTERM in the middle ends the renderer and FFmpeg with it, and leaves no temporary. The
+# renderer's frames of 17 seconds and FFmpeg's output folder name them.
+"$record" -C "$assets" "$work/stopped.webm" 17 >/dev/null 2>&1 &
+recorder=$!
+started() {
+    [ -n "$(find "$work" -maxdepth 2 -path '*/.scrolldemo-record-*/frames')" ]
+}
+for _ in $(seq 100); do
+    started && break
+    sleep 0.1
+done
+sleep 1
+kill -TERM "$recorder"
+status=0
+wait "$recorder" || status=$?
+[ "$status" = 143 ] || fail "SIGTERM: status $status, not 143"
+left=$(pgrep -f -- "$assets --stream 0\.\.1019|$work/\.scrolldemo-record-" || true)
+[ -z "$left" ] || fail "SIGTERM left processes running: $left"
+[ -z "$(find "$work" -maxdepth 1 -name '.scrolldemo-record-*' -o -name 'stopped.webm')" ] ||
+    fail "SIGTERM left files: $(ls -A "$work")"
 exit $failed
