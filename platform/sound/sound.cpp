@@ -127,9 +127,7 @@ public:
             return Failure{{}, {}, "no file name"};
         }
         Result<RenderedSong> module = load_rendered_song(file_name);
-        if (!module) {
-            return module.failure();
-        }
+        RETURN_IF_FAILED(module);
         return new Song{module->release()};
     }
 
@@ -178,8 +176,6 @@ private:
 
 Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate) {
     auto output = std::make_unique<DeviceOutput>();
-    if (const Result<> opened = output->open(mixing_rate); !opened) {
-        return opened.failure();
-    }
+    RETURN_IF_FAILED(output->open(mixing_rate));
     return std::unique_ptr<SoundOutput>(std::move(output));
 }

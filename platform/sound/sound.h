@@ -4,11 +4,12 @@
 // through an SDL audio device on the device's own thread. Nothing is printed. The sound room
 // also holds sound_output.h (the seam a host hands the demo, which this opens), song_render.h
 // (the song rendered by libopenmpt alone, for recordings) and module_file.h (the music file's
-// reader); it uses the files room's Result and opener, libopenmpt and, here only, SDL's audio.
+// reader); it uses the result room's Result, the files room's opener, libopenmpt and, here
+// only, SDL's audio.
 
 #include <memory>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 #include "platform/sound/sound_output.h"
 
 // Opens an audio device at `mixing_rate` Hz (8000 to 192000), stereo, as a host's

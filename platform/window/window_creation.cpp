@@ -54,9 +54,7 @@ Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOpt
         choose_present_path(shown.window, screen.width(), screen.height(), shown.refresh_rate_hz);
     // Only now: a renderer may have had SDL make the window anew.
     end_program_when_gone(shown.window);
-    if (!path) {
-        return path.failure();
-    }
+    RETURN_IF_FAILED(path);
     shown.path = std::move(*path);
     return {};
 }
