@@ -473,12 +473,13 @@ wayland-toggle)
 wayland-lost)
     # Weston killed under the demo, by each way rows reach the window: as under X11, one line
     # and status 1, not a run on with no window.
-    start_display 2000x1200
     mkdir "$work/run"
     cp -R "$assets"/. "$work/run/"
-    # The compositor's shared buffers, then SDL's OpenGL renderer.
+    # The compositor's shared buffers, then SDL's OpenGL renderer. An X server for each, since
+    # a new weston's window first shows what the last one left in Xvfb's framebuffer.
     for path in "-u SDL_RENDER_DRIVER" "SDL_RENDER_DRIVER=opengl"; do
         read -r -a path_setting <<<"$path"
+        start_display 2000x1200
         start_weston 1920x1080 kiosk-shell.so
         launch_in "$work/run" env "${path_setting[@]}" SDL_VIDEODRIVER=wayland \
             LIBDECOR_PLUGIN_DIR="$work/no-plugins" "$scrolldemo"
