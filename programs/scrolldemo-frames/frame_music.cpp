@@ -5,8 +5,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/files/file_in_progress.h"
 #include "platform/sound/song_render.h"
-#include "programs/scrolldemo-frames/frame_files.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "demo/headless_host.h"
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
+#include "platform/files/file_in_progress.h"
 #include "platform/graphics/screen.h"
 #include "platform/sound/song_render.h"
 #include "programs/scrolldemo-frames/frame_files.h"

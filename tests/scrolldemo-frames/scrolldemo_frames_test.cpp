@@ -652,34 +652,58 @@ TEST_F(FrameMusic, AFifoOrALimitStopsTheMusicWithoutAHalfFile) {
     EXPECT_EQ(stray_names(directory_), std::vector<std::string>{});
 }
 
-// SIGTERM or SIGINT in the middle of a run: the temporaries go, one line says so, the program
-// ends by the signal, and every frame file there is complete.
+// The tool writing frames to `out` from 0 on, its stderr into `error_file`, with the signal
+// `ignored` (0 for none) ignored from its start, as a shell leaves it for a background job;
+// returns once 40 frames are there.
+pid_t start_writing_frames(const fs::path& out, const std::string& error_file, int ignored) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::freopen(error_file.c_str(), "w", stderr);
+        if (ignored != 0) {
+            std::signal(ignored, SIG_IGN);
+        }
+        ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--out", out.c_str(), "0..100000", nullptr);
+        ::_exit(127);
+    }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (child > 0 && (!fs::exists(out) || files_in(out).size() < 40) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return child;
+}
+
+// A stop signal in the middle of a run: the temporaries go, one line says so, the program ends
+// by the signal, and every frame file there is complete. A signal ignored at the start stays
+// ignored, and another still stops the run.
 TEST_F(FrameRenderer, AnInterruptedRunLeavesOnlyCompleteFrames) {
-    for (const int signal_number : {SIGTERM, SIGINT}) {
-        const std::string name = signal_number == SIGTERM ? "SIGTERM" : "SIGINT";
-        SCOPED_TRACE(name);
-        const fs::path out = directory_ / name;
+    const struct {
+        int ignored;
+        int stop;
+        const char* name;
+    } cases[] = {
+        {0, SIGTERM, "SIGTERM"},      {0, SIGINT, "SIGINT"},       {0, SIGHUP, "SIGHUP"},
+        {SIGINT, SIGTERM, "SIGTERM"}, {SIGTERM, SIGINT, "SIGINT"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.name) + " with " + std::to_string(item.ignored) + " ignored");
+        const fs::path out = directory_ / (std::string(item.name) + std::to_string(item.ignored));
         const std::string error_file = (directory_ / "stderr.txt").string();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::freopen(error_file.c_str(), "w", stderr);
-            ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--out", out.c_str(), "0..100000",
-                    nullptr);
-            ::_exit(127);
-        }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while ((!fs::exists(out) || files_in(out).size() < 40) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        ::kill(child, signal_number);
+        const pid_t child = start_writing_frames(out, error_file, item.ignored);
+        ASSERT_GT(child, 0);
         int status = 0;
+        if (item.ignored != 0) {
+            ::kill(child, item.ignored);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the ignored signal ended it";
+        }
+        ::kill(child, item.stop);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == item.stop) << status;
         const std::vector<unsigned char> error = read_bytes(error_file);
         EXPECT_EQ(std::string(error.begin(), error.end()),
-                  "scrolldemo-frames: stopped by " + name + "; every file written is complete\n");
+                  "scrolldemo-frames: stopped by " + std::string(item.name) +
+                      "; every file written is complete\n");
         EXPECT_EQ(stray_names(out), std::vector<std::string>{});
         const std::set<std::string> written = files_in(out);
         EXPECT_GE(written.size(), 40u);

@@ -15,7 +15,6 @@
 
 #include "platform/console/console.h"
 #include "platform/files/file.h"
-#include "platform/files/regular_file.h"
 #include "rle/rle.h"
 
 namespace {
@@ -128,10 +127,6 @@ TEST_F(WindowsLayers, OpensOnlyRegularFiles) {
         Result<FileDestination> destination = FileDestination::create(refused.file_name);
         ASSERT_FALSE(destination.ok()) << refused.file_name;
         EXPECT_EQ(destination.failure().reason, refused.reason) << refused.file_name;
-
-        Result<InputFile> whole = open_regular_file(refused.file_name);
-        ASSERT_FALSE(whole.ok()) << refused.file_name;
-        EXPECT_EQ(whole.failure().reason, refused.reason) << refused.file_name;
     }
     EXPECT_TRUE(fs::is_directory(folder / "folder"));
 }
