@@ -1,8 +1,10 @@
 #include "programs/scrolldemo-frames/frame_files.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "platform/files/file.h"
 #include "platform/files/file_in_progress.h"
 #include "programs/scrolldemo-frames/frame_files_system.h"
 
@@ -18,6 +20,23 @@ void stop_now(const char* request_name) {
     remove_temporaries_for_good();
     std::fprintf(stderr, "%s%s: stopped by %s; every file written is complete\n",
                  stopping_after_progress_line ? "\n" : "", stopping_program.c_str(), request_name);
+}
+
+Result<> refuse_outputs_over_inputs(const std::vector<std::string>& outputs,
+                                    const std::vector<std::string>& inputs) {
+    for (const std::string& input : inputs) {
+        std::error_code error;
+        if (!std::filesystem::exists(input, error)) {
+            continue;
+        }
+        for (const std::string& output : outputs) {
+            if (file_same_as(output, input)) {
+                return Failure{
+                    {}, output, "is the same file as " + input + "; it was left untouched"};
+            }
+        }
+    }
+    return {};
 }
 
 void remove_temporaries_on_signals(const char* program_name, bool after_progress_line) {

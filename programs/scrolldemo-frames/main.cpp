@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "demo/backdrop.h"
 #include "demo/headless_host.h"
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
@@ -194,6 +195,28 @@ std::string frame_file_name(const Options& options, std::int64_t frame) {
     std::snprintf(name, sizeof name, "frame-%06lld.%s", static_cast<long long>(frame),
                   options.raw ? "raw" : "png");
     return (std::filesystem::path(*options.out_dir) / name).string();
+}
+
+// What the run would write over: the WAV, and the wanted frames' files already in the folder.
+std::vector<std::string> existing_outputs(const Options& options) {
+    std::vector<std::string> outputs;
+    if (options.music_file) {
+        outputs.push_back(*options.music_file);
+    }
+    std::error_code error;
+    if (!options.out_dir || !std::filesystem::is_directory(*options.out_dir, error)) {
+        return outputs;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(*options.out_dir, error)) {
+        const std::string name = entry.path().filename().string();
+        long long frame = -1;
+        if (std::sscanf(name.c_str(), "frame-%lld.", &frame) == 1 && frame >= 0 &&
+            entry.path().string() == frame_file_name(options, frame) &&
+            next_frame(options.frames, frame - 1) == frame) {
+            outputs.push_back(entry.path().string());
+        }
+    }
+    return outputs;
 }
 
 // The Screen's Colours row by row from the top, 4 bytes each, little-endian.
@@ -384,6 +407,12 @@ int main(int argc, char** argv) {
         music_span = *span;
     }
 
+    if (const Result<> refused = refuse_outputs_over_inputs(existing_outputs(options),
+                                                            {picture_file_name, music_file_name});
+        !refused) {
+        report(refused.failure());
+        return 1;
+    }
     if (options.out_dir) {
         std::error_code directory_error;
         std::filesystem::create_directories(*options.out_dir, directory_error);

@@ -639,6 +639,37 @@ TEST_F(FrameMusic, AMissingOrRefusedModuleEndsTheRun) {
     }
 }
 
+// An output that is the module or the picture the run reads, under any name, is refused before
+// anything is written, and the input is left as it was.
+TEST_F(FrameMusic, AnOutputOverAnInputIsRefused) {
+    std::ofstream(directory_ / "horse.bmp") << "a picture";
+    fs::create_directory(directory_ / "frames");
+    fs::create_symlink("../horse.bmp", directory_ / "frames/frame-000003.png");
+    fs::create_hard_link(directory_ / "Zu_lom.xm", directory_ / "song.wav");
+    const struct {
+        const char* arguments;
+        const char* line;
+    } cases[] = {
+        {"--music Zu_lom.xm 0..10", "Zu_lom.xm is the same file as Zu_lom.xm"},
+        {"--music ./horse.bmp 0..10", "./horse.bmp is the same file as horse.bmp"},
+        {"--music song.wav 0..10", "song.wav is the same file as Zu_lom.xm"},
+        {"--out frames 0..10", "frames/frame-000003.png is the same file as horse.bmp"},
+    };
+    const std::vector<unsigned char> module = read_bytes(directory_ / "Zu_lom.xm");
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.arguments);
+        const ToolRun result = run_tool(item.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.error_output,
+                  "scrolldemo-frames: " + std::string(item.line) + "; it was left untouched\n");
+        EXPECT_EQ(read_bytes(directory_ / "Zu_lom.xm"), module);
+        EXPECT_EQ(fs::file_size(directory_ / "horse.bmp"), 9u);
+        EXPECT_EQ(files_in(directory_ / "frames").size(), 1u);
+    }
+    // A frame that is not asked for is no output.
+    EXPECT_EQ(run_tool("--raw --out frames 0..1").status, 0);
+}
+
 TEST_F(FrameMusic, AFifoOrALimitStopsTheMusicWithoutAHalfFile) {
     ASSERT_EQ(::mkfifo((directory_ / "fifo.wav").c_str(), 0600), 0);
     const ToolRun fifo = run_tool("--music fifo.wav 0..59");
