@@ -16,7 +16,6 @@
 #include <iterator>
 #include <span>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -192,16 +191,16 @@ protected:
 TEST_F(SoundTest, WhatIsNoModuleFailsWithItsReasonAndPrintsNothing) {
     const std::string text = "This is not a tracker module.\n";
     const std::vector<char> module = tiny_xm();
-    write_file(directory / "empty.xm", std::string_view());
+    write_file(directory / "empty.xm", {});
     write_file(directory / "text.xm", text);
     write_file(directory / "truncated.xm", std::span(module).first(60));
     // A FIFO with no writer would block the load for ever.
     ASSERT_EQ(::mkfifo((directory / "fifo.xm").c_str(), 0600), 0);
     // Sparse: refused from its size alone, the limit itself is read (and is no module).
     constexpr off_t limit = 64 * 1024 * 1024;
-    write_file(directory / "huge.xm", std::string_view());
+    write_file(directory / "huge.xm", {});
     ASSERT_EQ(::truncate((directory / "huge.xm").c_str(), limit + 1), 0);
-    write_file(directory / "limit.xm", std::string_view());
+    write_file(directory / "limit.xm", {});
     ASSERT_EQ(::truncate((directory / "limit.xm").c_str(), limit), 0);
 
     struct Case {

@@ -11,8 +11,9 @@ namespace test_files {
 
 using Bytes = std::vector<std::uint8_t>;
 
-// Makes the file hold exactly the bytes (any contiguous container of one-byte values).
-template <typename ByteRange>
+// Makes the file hold exactly the bytes: any contiguous container of one-byte values, or a
+// braced list of them.
+template <typename ByteRange = Bytes>
 void write_file(const std::filesystem::path& path, const ByteRange& bytes) {
     static_assert(sizeof(*std::data(bytes)) == 1);
     std::ofstream(path, std::ios::binary | std::ios::trunc)
