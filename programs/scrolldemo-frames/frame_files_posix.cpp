@@ -26,13 +26,13 @@ bool ignored_at_start(int signal_number) {
     return ::sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
 }
 
-// Waits for a stop signal, then stops and ends the program by the signal, in its default way.
+// Waits for a stop signal, then stops and ends the program by the signal, whose action is still
+// the default one.
 void wait_for_stop_signal(sigset_t signals) {
     int signal_number = 0;
     while (sigwait(&signals, &signal_number) != 0) {
     }
     stop_now(signal_name(signal_number));
-    std::signal(signal_number, SIG_DFL);
     ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     std::raise(signal_number);
     std::_Exit(EXIT_FAILURE);  // not reached: each stop signal ends the program by default
