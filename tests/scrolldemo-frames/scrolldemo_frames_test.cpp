@@ -685,7 +685,7 @@ TEST_F(FrameMusic, AFifoOrALimitStopsTheMusicWithoutAHalfFile) {
 
 // The tool writing frames to `out` from 0 on, its stderr into `error_file`, with the signal
 // `ignored` (0 for none) ignored from its start, as a shell leaves it for a background job;
-// returns once 40 frames are there.
+// returns once 40 frames are complete.
 pid_t start_writing_frames(const fs::path& out, const std::string& error_file, int ignored) {
     const pid_t child = ::fork();
     if (child == 0) {
@@ -696,8 +696,14 @@ pid_t start_writing_frames(const fs::path& out, const std::string& error_file, i
         ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--out", out.c_str(), "0..100000", nullptr);
         ::_exit(127);
     }
+    // Only complete frames count: the temporaries beside them are hidden names.
+    const auto complete_frames = [&] {
+        const std::set<std::string> names = files_in(out);
+        return std::count_if(names.begin(), names.end(),
+                             [](const std::string& name) { return !name.starts_with("."); });
+    };
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (child > 0 && (!fs::exists(out) || files_in(out).size() < 40) &&
+    while (child > 0 && (!fs::exists(out) || complete_frames() < 40) &&
            std::chrono::steady_clock::now() < deadline) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
