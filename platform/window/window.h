@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,6 +28,11 @@ inline constexpr int largest_window_scale = 8;
 // area.
 inline constexpr int fitting_scale = 0;
 
+// A window that another program owns (a screen saver host's), for the Screen to be drawn into.
+struct HostWindow {
+    std::uint32_t id = 0;  // the X window's number; 0: the root window of the display
+};
+
 // How the window shows the Screen; the Screen itself and every drawing stay one to one.
 struct WindowOptions {
     // 1..8: each Screen pixel is a scale × scale block of its colour; one that does not fit the
@@ -35,6 +42,11 @@ struct WindowOptions {
     // Told, once the window is up, when a scale of 1..8 did not fit: the scale used instead and
     // the usable area in pixels.
     std::function<void(int shown_scale, int area_width, int area_height)> scale_reduced = {};
+    // Set: no window of its own. The Screen is drawn into this one through X11, at the largest
+    // whole scale up to `scale` (fitting_scale: up to 8) that fits it, at least 1, centred on
+    // black, following its size. It takes no input (every key reads as up), grabs nothing, and
+    // the program ends at once with status 0 when the window is destroyed.
+    std::optional<HostWindow> host_window = std::nullopt;
 };
 
 // Opens the Screen in a window of exactly scale·width × scale·height client pixels that cannot
