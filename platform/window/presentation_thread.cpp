@@ -158,7 +158,8 @@ private:
     // copied rows to be shown.
     bool run_pass(ShownWindow& shown, const PresentTiming& timing, unsigned& caption_revision) {
         handle_events(shown);
-        const KeysDown keys_down = read_keys_down(shown.window);
+        // The host owns the keyboard: in its window every key reads as up.
+        const KeysDown keys_down = shown.hosted ? KeysDown{} : read_keys_down(shown.window);
         if (const std::optional<std::string> caption = newer_caption(caption_revision)) {
             SDL_SetWindowTitle(shown.window, caption->c_str());
         }

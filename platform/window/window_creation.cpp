@@ -29,8 +29,11 @@ ShownWindow::~ShownWindow() {
     }
 }
 
-Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
-                       int scale, const std::string& caption) {
+namespace {
+
+// A window of the program's own, captioned, centred and raised.
+Result<> create_own_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
+                           int scale, const std::string& caption) {
     const Uint32 flags =
         SDL_WINDOW_SHOWN | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     {
@@ -45,6 +48,30 @@ Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOpt
     SDL_RaiseWindow(shown.window);
     if (options.fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);
+    }
+    return {};
+}
+
+// The host's window, as it is: neither captioned, moved, raised nor given a pointer of ours.
+Result<> adopt_window(ShownWindow& shown, const HostWindow& host) {
+    Result<SDL_Window*> adopted = adopt_host_window(host.id);
+    if (!adopted) {
+        return adopted.failure();
+    }
+    shown.window = *adopted;
+    shown.hosted = true;
+    return {};
+}
+
+}  // namespace
+
+Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
+                       int scale, const std::string& caption) {
+    if (Result<> created = options.host_window
+                               ? adopt_window(shown, *options.host_window)
+                               : create_own_window(shown, screen, options, scale, caption);
+        !created) {
+        return created;
     }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(shown.window), &mode) == 0) {
