@@ -77,8 +77,13 @@ Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOpt
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(shown.window), &mode) == 0) {
         shown.refresh_rate_hz = std::max(mode.refresh_rate, 0);
     }
-    Result<std::unique_ptr<PresentPath>> path =
-        choose_present_path(shown.window, screen.width(), screen.height(), shown.refresh_rate_hz);
+    // A host's window is shown at the scale asked for as the largest; the program's own at
+    // whatever its size allows.
+    const int largest_scale = !shown.hosted                    ? unlimited_scale
+                              : options.scale == fitting_scale ? largest_window_scale
+                                                               : options.scale;
+    Result<std::unique_ptr<PresentPath>> path = choose_present_path(
+        shown.window, screen.width(), screen.height(), shown.refresh_rate_hz, largest_scale);
     // Only now: a renderer may have had SDL make the window anew.
     end_program_when_gone(shown.window);
     if (!path) {
