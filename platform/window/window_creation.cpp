@@ -52,7 +52,7 @@ Result<> create_own_window(ShownWindow& shown, const Screen& screen, const Windo
     return {};
 }
 
-// The host's window, as it is: neither captioned, moved, raised nor given a pointer of ours.
+// The host's window as it is: neither captioned, moved, raised nor given a pointer of ours.
 Result<> adopt_window(ShownWindow& shown, const HostWindow& host) {
     Result<SDL_Window*> adopted = adopt_host_window(host.id);
     if (!adopted) {

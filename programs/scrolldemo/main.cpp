@@ -228,6 +228,10 @@ int main(int argc, char** argv) {
         return refuse_command_line(info, "--fullscreen draws into no screen saver's window");
     }
     if (host_window.window) {
+        // The host's window shows as much of the demo as fits, unless a smaller scale is asked.
+        if (!scale_given) {
+            window_options.scale = fitting_scale;
+        }
         end_on_host_signals();
     } else {
         window_options.scale_reduced = [requested = window_options.scale](int shown, int width,

@@ -36,7 +36,9 @@ expected_files() {
 bin/rlesample
 bin/scrolldemo-frames
 games/scrolldemo
+libexec/xscreensaver/kurvolino
 share/applications/org.example.kurvolino.desktop
+share/applications/screensavers/kurvolino.desktop
 share/doc/kurvolino/README.md
 share/doc/kurvolino/changelog.gz
 share/doc/kurvolino/copyright
@@ -54,6 +56,7 @@ share/man/man1/rlesample.1.gz
 share/man/man1/scrolldemo-frames.1.gz
 share/man/man6/scrolldemo.6.gz
 share/metainfo/org.example.kurvolino.metainfo.xml
+share/xscreensaver/config/kurvolino.xml
 EOF
 }
 
@@ -73,7 +76,8 @@ check_tree() {
     local prefix=$1
     diff <(expected_files) <(cd "$tree" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
         fail "the installed files differ from the layout (< expected, > installed)"
-    for program in bin/rlesample bin/scrolldemo-frames games/scrolldemo; do
+    for program in bin/rlesample bin/scrolldemo-frames games/scrolldemo \
+        libexec/xscreensaver/kurvolino; do
         [ -x "$tree/$program" ] || fail "$program is not executable"
     done
 
@@ -287,7 +291,7 @@ package)
     ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian reports errors: $(cat "$work/lintian.txt")"
     ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
         fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
-    fields=$(dpkg-deb --field "$deb" Section Depends Recommends Description)
+    fields=$(dpkg-deb --field "$deb" Section Depends Recommends Suggests Description)
     grep -qx 'Section: games' <<<"$fields" || fail "not in section games: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
         grep -Eq '^Depends: .*libopenmpt0.*' <<<"$fields" ||
@@ -295,6 +299,8 @@ package)
     # SDL draws the window's decorations on Wayland through libdecor's plugin.
     grep -Eq '^Recommends: .*libdecor-0-plugin-1-cairo' <<<"$fields" ||
         fail "the package does not recommend libdecor's plugin: $fields"
+    grep -qx 'Suggests: xscreensaver' <<<"$fields" ||
+        fail "the package does not suggest xscreensaver for its display mode: $fields"
     # Every file of the package lies in the layout under /usr.
     diff <(expected_files | sed 's|^|usr/|') \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||

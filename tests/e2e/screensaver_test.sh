@@ -120,6 +120,8 @@ window-id)
     import -window "$window" "$work/shot.png"
     check_centred "$work/shot.png" 1400 1000 2
     no_window_of_its_own || fail "the demo opened a window of its own"
+    [ "$(xprop -id "$window" WM_NAME)" = 'WM_NAME(STRING) = "host window"' ] ||
+        fail "the host's window was renamed: $(xprop -id "$window" WM_NAME)"
     xdotool windowactivate --sync "$window" >/dev/null 2>&1 || true
     xdotool keydown Escape
     sleep 0.5
