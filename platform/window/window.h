@@ -19,8 +19,8 @@
 // sits in the window (screen_placement.*), the pacing of presents and wait_retrace
 // (present_timing.*), SDL video's start (sdl_video.*), the caption (caption.*), the quieting of
 // SDL's drivers' stderr (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what
-// it asks of the X server (x11_window.*). It uses the graphics room's Screen and the files
-// room's Failure, SDL, and libwayland-client.
+// it asks of the X server, a screen saver host's window among it (x11_window.*). It uses the
+// graphics room's Screen and the files room's Failure, SDL, and libwayland-client.
 
 // Stores the first 127 characters of `caption` as the window's title; an open window takes it
 // at once, a window opened later takes it when it opens.
