@@ -1,7 +1,9 @@
 // A window made as a screen saver host makes one, for the screen saver checks to hand the demo:
-// WIDTH x HEIGHT, black, mapped at the top left of the screen. Its number goes to standard
-// output in 0x hex, and it stays until the process is ended; the checks resize and destroy it
-// from outside (xdotool windowsize, windowclose).
+// WIDTH x HEIGHT, black, mapped at the top left of the screen and, like a screen saver's, out
+// of the window manager's hands (override-redirect), so that it stays there whole, where a
+// screenshot can read it. Its number goes to standard output in 0x hex, and it stays until the
+// process is ended; the checks resize and destroy it from outside (xdotool windowsize,
+// windowclose).
 //
 //   host_window WIDTH HEIGHT
 
@@ -22,9 +24,12 @@ int main(int argc, char** argv) {
     }
     const int width = std::atoi(argv[1]);
     const int height = std::atoi(argv[2]);
-    const unsigned long black = BlackPixel(display, DefaultScreen(display));
-    const Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, width,
-                                              height, 0, black, black);
+    XSetWindowAttributes attributes{};
+    attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
+    attributes.override_redirect = True;
+    const Window window =
+        XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, CopyFromParent,
+                      InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
     XStoreName(display, window, "host window");
     XMapWindow(display, window);
     XSync(display, False);
