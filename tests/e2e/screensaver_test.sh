@@ -110,8 +110,9 @@ printed_nothing() {
 case "$check" in
 window-id)
     # Into a window larger than twice the Screen: scale 2, centred on black, silent, with no
-    # window of its own and the window's title untouched; Escape held in the focused host's
-    # window does nothing, and --music plays the song.
+    # window of its own, the window's title untouched and no OpenGL loaded (Xvfb's would be a
+    # software rasteriser); Escape held in the focused host's window does nothing, and --music
+    # plays the song.
     start_display 1920x1080
     make_host_window 1400 1000
     start_saver --window-id="$window"
@@ -122,6 +123,8 @@ window-id)
     no_window_of_its_own || fail "the demo opened a window of its own"
     [ "$(xprop -id "$window" WM_NAME)" = 'WM_NAME(STRING) = "host window"' ] ||
         fail "the host's window was renamed: $(xprop -id "$window" WM_NAME)"
+    ! grep -E 'libGLX|_dri\.so|libLLVM|libgallium' "/proc/$demo_pid/maps" >"$work/opengl" ||
+        fail "OpenGL was loaded: $(head -n 3 "$work/opengl")"
     xdotool windowfocus --sync "$window"
     xdotool keydown Escape
     sleep 0.5
