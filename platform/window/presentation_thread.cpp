@@ -195,8 +195,6 @@ private:
 Result<StartedWindow> start_presentation(Screen& screen, WindowRequest request) {
     auto presenter = std::make_unique<WindowPresenter>(screen, std::move(request));
     Result<WindowFit> fit = presenter->start();
-    if (!fit) {
-        return fit.failure();
-    }
+    RETURN_IF_FAILED(fit);
     return StartedWindow{std::move(presenter), *fit};
 }

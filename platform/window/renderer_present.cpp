@@ -81,9 +81,7 @@ Result<std::unique_ptr<PresentPath>> present_through_renderer(SDL_Window* window
                                                               int height, bool wait_for_blank,
                                                               int largest_scale) {
     auto path = std::make_unique<RendererPresent>(wait_for_blank, largest_scale);
-    if (Result<> created = path->create(window, width, height); !created) {
-        return created.failure();
-    }
+    RETURN_IF_FAILED(path->create(window, width, height));
     return std::unique_ptr<PresentPath>(std::move(path));
 }
 

@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 #include "platform/graphics/screen.h"
 #include "platform/window/present_path.h"
 #include "platform/window/window.h"

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 struct SDL_Window;
 

@@ -252,7 +252,7 @@ command-line)
 0|^Usage: scrolldemo-frames ||"\$frames" --help
 0|--stream||"\$frames" --help
 0|^scrolldemo-frames \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$frames" --version
-0|||"\$frames" -C "\$work/elsewhere" --out frames 0..2
+0||^scrolldemo-frames: "horse.bmp" in .*/elsewhere: cannot open: No such file or directory; the frames are drawn without it|"\$frames" -C "\$work/elsewhere" --out frames 0..2
 2||^scrolldemo-frames: cannot change into directory "/nonexistent": No such file or directory$|"\$frames" -C /nonexistent --out frames 1
 2||^scrolldemo-frames: unknown option '--loud'.$try_frames_help$|"\$frames" --loud --out frames 1
 2||^scrolldemo-frames: not a frame number or range A..B\[:STEP\]: "stray"$|"\$frames" --out frames stray
