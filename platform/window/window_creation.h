@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/result/result.h"
 #include "platform/graphics/screen.h"
+#include "platform/result/result.h"
 #include "platform/window/present_path.h"
 #include "platform/window/window.h"
 
