@@ -158,8 +158,10 @@ private:
     // copied rows to be shown.
     bool run_pass(ShownWindow& shown, const PresentTiming& timing, unsigned& caption_revision) {
         handle_events(shown);
-        const KeysDown keys_down = read_keys_down(shown.window);
-        if (const std::optional<std::string> caption = newer_caption(caption_revision)) {
+        // The host owns the keyboard and its window's title: every key reads as up there.
+        const KeysDown keys_down = shown.hosted ? KeysDown{} : read_keys_down(shown.window);
+        if (const std::optional<std::string> caption = newer_caption(caption_revision);
+            caption && !shown.hosted) {
             SDL_SetWindowTitle(shown.window, caption->c_str());
         }
         ScreenAccess access(screen_);

@@ -29,8 +29,11 @@ ShownWindow::~ShownWindow() {
     }
 }
 
-Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
-                       int scale, const std::string& caption) {
+namespace {
+
+// A window of the program's own, captioned, centred and raised.
+Result<> create_own_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
+                           int scale, const std::string& caption) {
     const Uint32 flags =
         SDL_WINDOW_SHOWN | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     {
@@ -46,12 +49,41 @@ Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOpt
     if (options.fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);
     }
+    return {};
+}
+
+// The host's window as it is: neither captioned, moved, raised nor given a pointer of ours.
+Result<> adopt_window(ShownWindow& shown, const HostWindow& host) {
+    Result<SDL_Window*> adopted = adopt_host_window(host.id);
+    if (!adopted) {
+        return adopted.failure();
+    }
+    shown.window = *adopted;
+    shown.hosted = true;
+    return {};
+}
+
+}  // namespace
+
+Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
+                       int scale, const std::string& caption) {
+    if (Result<> created = options.host_window
+                               ? adopt_window(shown, *options.host_window)
+                               : create_own_window(shown, screen, options, scale, caption);
+        !created) {
+        return created;
+    }
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(shown.window), &mode) == 0) {
         shown.refresh_rate_hz = std::max(mode.refresh_rate, 0);
     }
-    Result<std::unique_ptr<PresentPath>> path =
-        choose_present_path(shown.window, screen.width(), screen.height(), shown.refresh_rate_hz);
+    // A host's window is shown at the scale asked for as the largest; the program's own at
+    // whatever its size allows.
+    const int largest_scale = !shown.hosted                    ? unlimited_scale
+                              : options.scale == fitting_scale ? largest_window_scale
+                                                               : options.scale;
+    Result<std::unique_ptr<PresentPath>> path = choose_present_path(
+        shown.window, screen.width(), screen.height(), shown.refresh_rate_hz, largest_scale);
     // Only now: a renderer may have had SDL make the window anew.
     end_program_when_gone(shown.window);
     RETURN_IF_FAILED(path);

@@ -35,9 +35,10 @@ struct ShownWindow {
     std::unique_ptr<PresentPath> path;
     int refresh_rate_hz = 0;       // 0 when the display does not tell
     bool whole_window_due = true;  // new, uncovered or resized: borders too
+    bool hosted = false;           // a screen saver host's window: it takes no input
 };
 
-// Creates the window for `screen` at `scale`, captioned `caption`, with what it is shown
-// through.
+// Creates the window for `screen` at `scale`, captioned `caption`, or adopts the host's window
+// the options name, with what it is shown through.
 Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
                        int scale, const std::string& caption);
