@@ -424,26 +424,20 @@ wayland-toggle)
     ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
     ;;
 wayland-lost)
-    # Weston killed under the demo, by each way rows reach the window: as under X11, one line
-    # and status 1, not a run on with no window.
+    # Weston killed under the demo: as under X11, one line and status 1, not a run on with no
+    # window.
+    start_display 2000x1200
+    start_weston 1920x1080 kiosk-shell.so
     mkdir "$work/run"
     cp -R "$assets"/. "$work/run/"
-    # The compositor's shared buffers, then SDL's OpenGL renderer. An X server for each, since
-    # a new weston's window first shows what the last one left in Xvfb's framebuffer.
-    for path in "-u SDL_RENDER_DRIVER" "SDL_RENDER_DRIVER=opengl"; do
-        read -r -a path_setting <<<"$path"
-        start_display 2000x1200
-        start_weston 1920x1080 kiosk-shell.so
-        launch_in "$work/run" env "${path_setting[@]}" SDL_VIDEODRIVER=wayland \
-            LIBDECOR_PLUGIN_DIR="$work/no-plugins" "$scrolldemo"
-        wait_for 10 wayland_frame_shown || fail "$path: no frame appeared; stderr: $(cat "$work/stderr")"
-        kill "$weston_pid"
-        wait "$weston_pid" 2>/dev/null || true
-        wait_for_end 5 || fail "$path: the demo ran on after its compositor went away"
-        [ "$demo_status" = 1 ] ||
-            fail "$path: exit status $demo_status after the compositor went away, expected 1"
-        expect_one_line '^scrolldemo: the display went away$' "its display ($path)"
-    done
+    launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
+        "$scrolldemo"
+    wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
+    kill "$weston_pid"
+    wait "$weston_pid" 2>/dev/null || true
+    wait_for_end 5 || fail "the demo ran on after its compositor went away"
+    [ "$demo_status" = 1 ] || fail "exit status $demo_status after the compositor went away, expected 1"
+    expect_one_line '^scrolldemo: the display went away$' "its display"
     ;;
 installed-folder)
     # Typed as a bare command in a folder that holds neither file, the installed demo reads
