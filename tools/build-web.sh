@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds scrolldemo for the browser into build/web/: the page (index.html, kurvolino.js), the
 # program (scrolldemo.js and .wasm, scrolldemo.data with the two assets) and the module player
-# (chiptune3/, with its licences). Debian's emscripten compiles it; npm brings the pinned player.
+# (chiptune3/, with its licences), and the screenshot for link previews. Debian's emscripten
+# compiles it; npm brings the pinned player. Every address in the page is relative, so the
+# folder works from any sub-folder of a static web host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +12,7 @@ tools/install-dependencies.sh web
 # Debian's emscripten finds its acorn there.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKURVOLINO_WERROR=ON >/dev/null
+    -DKURVOLINO_WERROR=ON -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$PWD=." >/dev/null
 cmake --build build/web-cmake --target scrolldemo-web
 
 # The pinned npm packages, installed again only when the lockfile changed.
@@ -25,7 +27,8 @@ fi
 site=build/web
 rm -rf "$site"
 mkdir -p "$site/chiptune3"
-cp web/index.html web/kurvolino.js "$site/"
+# The screenshot is the page's preview picture in link previews (og:image).
+cp web/index.html web/kurvolino.js docs/screenshot.png "$site/"
 cp build/web-cmake/programs/web/scrolldemo.js build/web-cmake/programs/web/scrolldemo.wasm \
     build/web-cmake/programs/web/scrolldemo.data build/web-cmake/programs/web/set1_keys.js "$site/"
 player="$npm_dir/node_modules/chiptune3"
