@@ -5,6 +5,8 @@
 #   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
 #   install-dependencies.sh [test] all three and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
+#   install-dependencies.sh arm64  what cross-building for arm64 and testing under qemu-user need
+#   install-dependencies.sh release all of these and what packing a release needs (tools/make-release.sh)
 set -euo pipefail
 
 run_packages=(
@@ -41,14 +43,28 @@ windows_packages=(
     # the zip, and the tests under Wine in an X server of their own
     zip unzip wine wine64 xvfb xdotool x11-utils imagemagick tmux
 )
+arm64_packages=(
+    # Debian's cross toolchain, the arm64 libraries beside the amd64 ones, qemu-user to run them
+    g++-aarch64-linux-gnu crossbuild-essential-arm64 qemu-user-static
+    libsdl2-dev:arm64 libopenmpt-dev:arm64 libpng-dev:arm64 libwayland-dev:arm64
+    libgtest-dev:arm64 libgmock-dev:arm64
+)
+release_packages=(
+    # the source tarball from git, the zips, the packages' checks; the forge workflow's check
+    git zip unzip dpkg-dev file yamllint
+)
 
 case "${1:-}" in
 run) packages=("${run_packages[@]}") ;;
 web) packages=("${web_packages[@]}") ;;
-""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+    "${arm64_packages[@]}" "${release_packages[@]}") ;;
 windows) packages=("${windows_packages[@]}") ;;
+arm64) packages=("${run_packages[@]}" "${arm64_packages[@]}") ;;
+release) packages=("${run_packages[@]}" "${web_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}"
+    "${release_packages[@]}") ;;
 *)
-    echo "usage: install-dependencies.sh run|web|test|windows" >&2
+    echo "usage: install-dependencies.sh run|web|test|windows|arm64|release" >&2
     exit 2
     ;;
 esac
@@ -74,6 +90,10 @@ else
     exit 1
 fi
 echo "install-dependencies: installing ${missing[*]}"
+# The arm64 libraries install beside the amd64 ones once dpkg knows the architecture.
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    "${as_root[@]}" dpkg --add-architecture arm64
+fi
 # Another install on the same machine may hold apt's lock for a while: wait for it.
 "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
 DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
