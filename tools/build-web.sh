@@ -35,4 +35,9 @@ player="$npm_dir/node_modules/chiptune3"
 cp "$player/chiptune3.js" "$player/chiptune3.worklet.js" "$player/libopenmpt.worklet.js" \
     "$player/LICENSE" "$site/chiptune3/"
 cp web/libopenmpt-LICENSE "$site/chiptune3/LICENSE-libopenmpt"
+# Emscripten names the assets' package with a random UUID, its key in the browser's cache; one
+# made from the package's own bytes keeps the page the same on every build.
+package_id=$(sha256sum "$site/scrolldemo.data" |
+    sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/')
+sed -i -E "s/\"package_uuid\":\"[0-9a-f-]{36}\"/\"package_uuid\":\"$package_id\"/" "$site/scrolldemo.js"
 echo "build-web: the page is in $site/"
