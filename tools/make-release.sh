@@ -7,7 +7,7 @@
 #
 #   make-release.sh           the release, from this checkout
 #   make-release.sh --again   the release twice here (the programs rebuilt, the libraries built
-#                             once), compared file by file, and no build path in any file
+#                             once), compared file by file; no build path in any file, each opens
 #   make-release.sh --check   the release from two fresh clones of HEAD in folders of other names,
 #                             under another umask and locale, compared file by file
 set -euo pipefail
@@ -179,6 +179,23 @@ check_no_build_path() {
     return $found
 }
 
+# Each artefact opens: the packages name their architecture, the zips list, the source builds
+# with the README's commands.
+check_artefacts() {
+    local architecture
+    for architecture in amd64 arm64; do
+        [ "$(dpkg-deb -f "$dist/kurvolino_${version}_$architecture.deb" Architecture)" = "$architecture" ] ||
+            { echo "make-release: the $architecture package names another architecture" >&2; return 1; }
+    done
+    unzip -lq "$dist/kurvolino-$version-win64.zip" | grep -q "kurvolino-$version-win64/scrolldemo.exe$"
+    unzip -lq "$dist/kurvolino-$version-web.zip" | grep -q "kurvolino-$version-web/index.html$"
+    local scratch
+    scratch=$(mktemp -d)
+    tar -xzf "$dist/kurvolino-$version.tar.gz" -C "$scratch"
+    (cd "$scratch/kurvolino-$version" && cmake --preset release && cmake --build --preset release)
+    rm -rf "$scratch"
+}
+
 case "${1:-}" in
 "")
     make_release
@@ -186,6 +203,7 @@ case "${1:-}" in
 --again)
     make_release
     check_no_build_path
+    step open-artefacts check_artefacts
     saved=$(mktemp -d)
     trap 'rm -rf "$saved"' EXIT
     cp -p "$dist"/* "$saved/"
