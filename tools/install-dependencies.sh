@@ -50,8 +50,9 @@ arm64_packages=(
     libgtest-dev:arm64 libgmock-dev:arm64
 )
 release_packages=(
-    # the source tarball from git, the zips, the packages' checks; the forge workflow's check
-    git zip unzip dpkg-dev file yamllint
+    # the source tarball from git, the zips, the packages' checks, what two builds' differences
+    # are; the forge workflow's check
+    git zip unzip dpkg-dev file diffoscope-minimal yamllint
 )
 
 case "${1:-}" in
