@@ -53,7 +53,8 @@ add_source_entries() {
 
 # The unpacked source folder of a package, e.g. libsdl2-2.26.5+dfsg.
 source_dir() {
-    find "$sources" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1
+    # (The slash follows $sources where it is a link to sources fetched elsewhere.)
+    find "$sources/" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1
 }
 
 fetch_sources() {

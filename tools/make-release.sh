@@ -31,7 +31,7 @@ step() {
     local status=$?
     set -e
     if [ $status -ne 0 ]; then
-        echo "make-release: the $name step failed; its output is in build/dist-logs/$name.log" >&2
+        echo "make-release: the $name step failed; its output is in $logs/$name.log" >&2
         exit 1
     fi
 }
@@ -213,7 +213,7 @@ case "${1:-}" in
     ;;
 --check)
     scratch=$(mktemp -d)
-    trap 'rm -rf "$scratch"' EXIT
+    trap 'echo "make-release: the clones are kept in $scratch" >&2' ERR
     first=$scratch/a
     second=$scratch/second-clone-of-kurvolino
     git clone -q --no-local "$root" "$first"
@@ -232,6 +232,7 @@ case "${1:-}" in
     rm -rf "$dist" build/web
     cp -R "$first/build/dist" "$dist"
     cp -R "$first/build/web" build/web
+    rm -rf "$scratch"
     echo "make-release: two clones wrote the same bytes; the release is in build/dist/, the page in build/web/"
     ;;
 *)
