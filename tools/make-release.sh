@@ -221,8 +221,9 @@ case "${1:-}" in
     # The Windows libraries come from Debian's pinned sources: fetched once, built in each clone.
     if [ -d build/windows/src ]; then
         mkdir -p "$first/build/windows" "$second/build/windows"
-        cp -R build/windows/src "$first/build/windows/"
-        cp -R build/windows/src "$second/build/windows/"
+        # (with their times: the libraries' makefiles would run autotools again)
+        cp -a build/windows/src "$first/build/windows/"
+        cp -a build/windows/src "$second/build/windows/"
     fi
     "$first/tools/make-release.sh"
     sleep 2
