@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr std::int64_t run_frames = 2000;
+constexpr std::int64_t frames_in_a_run = 2000;
 
 // One frame's whole work, run_frame on a headless Screen, whose retrace wait returns at once:
 // the strips, the state step, the columns, the bars, freeing the strips and the key test. The
@@ -34,17 +34,17 @@ void BM_DemoFrameWork(benchmark::State& bench) {
 }
 BENCHMARK(BM_DemoFrameWork)->Unit(benchmark::kMicrosecond);
 
-void count_frames(benchmark::State& bench) {
+void report_frame_rate(benchmark::State& bench) {
     bench.counters["frames_per_second"] = benchmark::Counter(
-        static_cast<double>(bench.iterations() * run_frames), benchmark::Counter::kIsRate);
+        static_cast<double>(bench.iterations() * frames_in_a_run), benchmark::Counter::kIsRate);
 }
 
 // The frame renderer's run without saving: backdrop and 2,000 frames on a headless Screen.
 void BM_HeadlessRun2000Frames(benchmark::State& bench) {
     for (auto _ : bench) {
-        run_headless_demo(1, [](std::int64_t frame, Screen&) { return frame < run_frames; });
+        run_headless_demo(1, [](std::int64_t frame, Screen&) { return frame < frames_in_a_run; });
     }
-    count_frames(bench);
+    report_frame_rate(bench);
 }
 BENCHMARK(BM_HeadlessRun2000Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -52,10 +52,11 @@ BENCHMARK(BM_HeadlessRun2000Frames)->Unit(benchmark::kMillisecond)->Iterations(1
 void BM_ReferenceRun2000Frames(benchmark::State& bench) {
     for (auto _ : bench) {
         const auto screen = open_headless_screen(demo_screen_width, demo_screen_height);
-        frame_work::reference_run(*screen, 1, picture_file_name,
-                                  [](std::int64_t frame, Screen&) { return frame < run_frames; });
+        frame_work::reference_run(*screen, 1, picture_file_name, [](std::int64_t frame, Screen&) {
+            return frame < frames_in_a_run;
+        });
     }
-    count_frames(bench);
+    report_frame_rate(bench);
 }
 BENCHMARK(BM_ReferenceRun2000Frames)->Unit(benchmark::kMillisecond)->Iterations(1);
 

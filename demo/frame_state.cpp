@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr std::int32_t hue_step = 8;
 constexpr std::int32_t full_level = 255;
 constexpr std::int32_t green_starts_below_scroll_x = 450;
 constexpr std::int32_t bit_x_wrap_below = -2000;
@@ -17,7 +16,7 @@ constexpr std::int32_t bit_x_after_wrap = -640;
 }  // namespace
 
 void step_frame_state(FrameState& state) {
-    state.hueBase = (state.hueBase + hue_step) % wheel_positions;
+    state.hueBase = (state.hueBase + hue_base_step) % wheel_positions;
     state.hueCursor = state.hueBase;
 
     // The greeting has long left its strip when scrollX gets near the limit.

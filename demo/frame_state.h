@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 
 // The demo's per-frame state. Every motion is a fixed step per frame; nothing depends on time.
 struct FrameState {
@@ -13,6 +14,13 @@ struct FrameState {
     std::int32_t hueBase = 0;     // wheel position of the bars, kept modulo 768
     std::int32_t hueCursor = 0;   // the top bar's running position, reset to hueBase
 };
+
+// What hueBase gains a frame.
+inline constexpr std::int32_t hue_base_step = 8;
+// The last frame whose hueBase, counted on without wrapping, stays within 32 bits: from frame
+// 268,435,456 on it would not. The frame tool draws no frame beyond it.
+inline constexpr std::int64_t last_frame_in_32_bits =
+    std::numeric_limits<std::int32_t>::max() / hue_base_step;
 
 // Advances the state by one frame: everything a frame changes between drawing its text strips
 // and waiting for the retrace. hueBase is kept modulo 768 and scrollX stops at the lowest

@@ -84,9 +84,7 @@ Result<> run_demo(const DemoHost& host) {
         host.set_caption(caption);
     }
     OpenedScreen opened = host.open_screen();
-    if (!opened) {
-        return opened.failure();
-    }
+    RETURN_IF_FAILED(opened);
     Screen& screen = **opened;
     Music music = start_music(host);
 

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "demo/frame_state.h"
-#include "platform/files/failure.h"
 #include "platform/graphics/screen.h"
+#include "platform/result/result.h"
 #include "platform/sound/sound_output.h"
 
 // The name every message of the demo starts with, on the desktop and on the page.

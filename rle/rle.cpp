@@ -50,9 +50,7 @@ Result<FileSource> open_source(const std::string& source_name,
         return Failure{
             {}, destination_name, "is the same file as " + source_name + "; it was left untouched"};
     }
-    if (Result<> created = file_create_if_missing(source_name); !created) {
-        return created.failure();
-    }
+    RETURN_IF_FAILED(file_create_if_missing(source_name));
     return FileSource::open(source_name);
 }
 
@@ -67,26 +65,18 @@ Result<> close_files(FileSource& source, FileDestination& destination) {
 
 Result<> rle_compress(const std::string& source_name, const std::string& destination_name) {
     Result<FileSource> source = open_source(source_name, destination_name);
-    if (!source) {
-        return source.failure();
-    }
+    RETURN_IF_FAILED(source);
     Result<FileDestination> stream = FileDestination::create(destination_name);
-    if (!stream) {
-        return stream.failure();
-    }
+    RETURN_IF_FAILED(stream);
     rle_encode(*source, *stream);
     return close_files(*source, *stream);
 }
 
 Result<> rle_decompress(const std::string& source_name, const std::string& destination_name) {
     Result<FileSource> stream = open_source(source_name, destination_name);
-    if (!stream) {
-        return stream.failure();
-    }
+    RETURN_IF_FAILED(stream);
     Result<FileDestination> destination = FileDestination::create(destination_name);
-    if (!destination) {
-        return destination.failure();
-    }
+    RETURN_IF_FAILED(destination);
     const RleDecodeEnd end = rle_decode(*stream, *destination);
     Result<> closed = close_files(*stream, *destination);
     if (closed && end == RleDecodeEnd::lone_count) {

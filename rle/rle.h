@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 // The RLE stream: a plain sequence of two-byte records, packed from offset 0, with no header
 // and no trailer. Each record stands for `count` copies of `value`; a count of 0 stands for no

@@ -2,18 +2,27 @@
 # Installs the Debian 12 packages that the programs need, and only those that are missing.
 #
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
+#   install-dependencies.sh record what building the renderer and recording a video need
+#                                  (tools/record-video.sh)
 #   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
-#   install-dependencies.sh [test] all three and what the tests, the package and the preview need
+#   install-dependencies.sh [test] all of these and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
 #   install-dependencies.sh arm64  what cross-building for arm64 and testing under qemu-user need
-#   install-dependencies.sh release all of these and what packing a release needs (tools/make-release.sh)
+#   install-dependencies.sh release run, web, windows and arm64, and what packing a release needs
+#                                  (tools/make-release.sh)
 set -euo pipefail
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 run_packages=(
     # build
     g++ cmake ninja-build pkg-config
     # libraries the programs link
     libsdl2-dev libopenmpt-dev libpng-dev libwayland-dev
+)
+record_packages=(
+    # the encoder that scrolldemo-record runs
+    ffmpeg
 )
 web_packages=(
     # the browser build (npm: below)
@@ -30,8 +39,8 @@ test_packages=(
     dpkg-dev file lintian desktop-file-utils groff-base man-db
     # the README's animated preview (tools/make-preview.sh)
     webp
-    # the video recording (tools/record-video.sh) and its test
-    ffmpeg
+    # the video recording (scrolldemo-record) and its test
+    "${record_packages[@]}"
     # the desktop entry started as a desktop starts it (gio), the AppStream file's check
     libglib2.0-bin appstream
     # the browser build's test in headless Chromium
@@ -57,6 +66,7 @@ release_packages=(
 
 case "${1:-}" in
 run) packages=("${run_packages[@]}") ;;
+record) packages=("${run_packages[@]}" "${record_packages[@]}") ;;
 web) packages=("${web_packages[@]}") ;;
 ""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
     "${arm64_packages[@]}" "${release_packages[@]}") ;;
@@ -65,7 +75,7 @@ arm64) packages=("${run_packages[@]}" "${arm64_packages[@]}") ;;
 release) packages=("${run_packages[@]}" "${web_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}"
     "${release_packages[@]}") ;;
 *)
-    echo "usage: install-dependencies.sh run|web|test|windows|arm64|release" >&2
+    echo "usage: install-dependencies.sh run|record|web|test|windows|arm64|release" >&2
     exit 2
     ;;
 esac
@@ -77,24 +87,17 @@ for package in "${packages[@]}"; do
     fi
 done
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
-if [ "${1:-test}" != run ] && ! command -v npm >/dev/null 2>&1; then
+if [[ "${1:-test}" =~ ^(web|test|windows|release)$ ]] && ! command -v npm >/dev/null 2>&1; then
     missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-    as_root=(sudo)
-else
-    echo "install-dependencies: cannot install ${missing[*]}: not root and no sudo; install them and run again" >&2
-    exit 1
-fi
+root_available ||
+    fail "cannot install ${missing[*]}: not root and no sudo; install them and run again"
 echo "install-dependencies: installing ${missing[*]}"
 # The arm64 libraries install beside the amd64 ones once dpkg knows the architecture.
 if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
-    "${as_root[@]}" dpkg --add-architecture arm64
+    as_root dpkg --add-architecture arm64
 fi
-# Another install on the same machine may hold apt's lock for a while: wait for it.
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -12,11 +12,13 @@
 #                             under another umask and locale, compared file by file
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
 root=$PWD
 dist=$root/build/dist
 logs=$root/build/dist-logs
-version=$(sed -n 's/^project(kurvolino VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(project_version)
 
 # Runs one step with its output in its own log; a failure is one line naming the step.
 step() {

@@ -6,6 +6,8 @@
 # qemu-user; last, the release built twice and compared, and the forge's workflow checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
 tools/install-dependencies.sh test
 
@@ -17,8 +19,7 @@ for preset in ci asan tsan fuzz; do
 done
 
 echo "== package"
-cmake --preset release >/dev/null
-cmake --build --preset release --target package
+build_release package
 bash tests/e2e/install_test.sh package build/release/kurvolino_*.deb
 
 echo "== format"

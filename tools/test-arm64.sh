@@ -5,14 +5,11 @@
 # build's; last the demo's window under Xvfb (the picture shows, a held Escape ends it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 root=$PWD
 
 tools/install-dependencies.sh arm64
-
-fail() {
-    echo "test-arm64: $*" >&2
-    exit 1
-}
 
 arm64=build/arm64-tests
 amd64=build/ci

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files/failure.h"
 #include "platform/files/system_file.h"
+#include "platform/result/result.h"
 
-// The files room: the one result shape (failure.h), the codec's files (here), the opener of whole
+// The files room: the codec's files (here), the opener of whole
 // files for the other readers (regular_file.h) and the system's side of both (system_file.h,
 // file_posix.cpp or file_windows.cpp; posix_call.h retries an interrupted call, windows_error.h
 // words a Windows error as errno). It uses only the system.

@@ -64,9 +64,7 @@ Result<SystemFile> system_open(const std::string& file_name, FileUse use) {
     const bool create = use == FileUse::create;
     Result<int> descriptor = open_regular(file_name, create ? O_RDWR | O_CREAT | O_TRUNC : O_RDONLY,
                                           create ? "create" : "open");
-    if (!descriptor) {
-        return descriptor.failure();
-    }
+    RETURN_IF_FAILED(descriptor);
     return SystemFile{*descriptor};
 }
 
@@ -126,9 +124,7 @@ Result<> system_create_if_missing(const std::string& file_name) {
         return {};
     }
     Result<int> descriptor = open_regular(file_name, O_WRONLY | O_CREAT, "create");
-    if (!descriptor) {
-        return descriptor.failure();
-    }
+    RETURN_IF_FAILED(descriptor);
     if (::close(*descriptor) != 0) {
         return system_failure("create", errno);
     }
@@ -137,9 +133,7 @@ Result<> system_create_if_missing(const std::string& file_name) {
 
 Result<InputFile> open_regular_file(const std::string& file_name) {
     Result<int> descriptor = open_regular(file_name, O_RDONLY, "open");
-    if (!descriptor) {
-        return descriptor.failure();
-    }
+    RETURN_IF_FAILED(descriptor);
     InputFile file(::fdopen(*descriptor, "rb"));
     if (!file) {
         const int error_number = errno;

@@ -101,9 +101,7 @@ Result<SystemFile> system_open(const std::string& file_name, FileUse use) {
     const bool create = use == FileUse::create;
     Result<int> descriptor = open_regular(
         file_name, create ? _O_RDWR | _O_CREAT | _O_TRUNC : _O_RDONLY, create ? "create" : "open");
-    if (!descriptor) {
-        return descriptor.failure();
-    }
+    RETURN_IF_FAILED(descriptor);
     return SystemFile{*descriptor};
 }
 
@@ -165,9 +163,7 @@ Result<> system_create_if_missing(const std::string& file_name) {
         return {};
     }
     Result<int> descriptor = open_regular(file_name, _O_WRONLY | _O_CREAT, "create");
-    if (!descriptor) {
-        return descriptor.failure();
-    }
+    RETURN_IF_FAILED(descriptor);
     if (_close(*descriptor) != 0) {
         return system_failure("create", errno);
     }
@@ -176,9 +172,7 @@ Result<> system_create_if_missing(const std::string& file_name) {
 
 Result<InputFile> open_regular_file(const std::string& file_name) {
     Result<int> descriptor = open_regular(file_name, _O_RDONLY, "open");
-    if (!descriptor) {
-        return descriptor.failure();
-    }
+    RETURN_IF_FAILED(descriptor);
     InputFile file(_fdopen(*descriptor, "rb"));
     if (!file) {
         const int error_number = errno;

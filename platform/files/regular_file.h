@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 // The opener for the readers of whole files (the picture, the music): only a regular file is
 // opened, as the codec's files are, since a FIFO or a device named in its place could keep the

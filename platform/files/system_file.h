@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 // The system's side of the files room, called by file.cpp only (file.h holds a SystemFile in its
 // types): file_posix.cpp provides it, and a port provides its own beside it. Each failure names

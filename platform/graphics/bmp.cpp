@@ -209,9 +209,7 @@ Result<Headers> read_headers(ByteCursor& input) {
         return refusal("not a BMP file");
     }
     headers.info = read_information_header(fields);
-    if (Result<> checked = check_information_header(headers.info); !checked) {
-        return checked.failure();
-    }
+    RETURN_IF_FAILED(check_information_header(headers.info));
     return headers;
 }
 
@@ -327,13 +325,9 @@ void put_on_screen(Screen& screen, const ConstPixelView& picture, int first_row)
 // on the Screen, and only then, with no read under the screen lock, the Screen.
 Result<> load_picture(Screen& screen, ByteCursor& input) {
     const Result<Headers> headers = read_headers(input);
-    if (!headers) {
-        return headers.failure();
-    }
+    RETURN_IF_FAILED(headers);
     const Result<Palette> palette = read_palette(input, headers->file);
-    if (!palette) {
-        return palette.failure();
-    }
+    RETURN_IF_FAILED(palette);
     const int drawn_width = std::min<int>(headers->info.width, screen.width());
     const int drawn_height = std::min<int>(headers->info.height, screen.height());
     if (drawn_height == 0) {
@@ -372,15 +366,11 @@ Result<std::uint64_t> file_size(std::FILE* file) {
 Result<> load_bmp(Screen& screen, const std::string& file_name) {
     std::array<char, file_buffer_bytes> buffer;  // outlives the stream that reads into it
     Result<InputFile> opened = open_regular_file(file_name);
-    if (!opened) {
-        return opened.failure();
-    }
+    RETURN_IF_FAILED(opened);
     std::FILE* file = opened->get();
     std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
     const Result<std::uint64_t> size = file_size(file);
-    if (!size) {
-        return size.failure();
-    }
+    RETURN_IF_FAILED(size);
     int read_error = 0;
     std::uint64_t file_position = *size;
     // Seeks only past bytes passed over; a seek within the buffer reads nothing.

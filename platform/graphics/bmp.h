@@ -3,8 +3,8 @@
 #include <span>
 #include <string>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/screen.h"
+#include "platform/result/result.h"
 
 // Both loaders succeed when every row of the picture that lies on the Screen was drawn; else
 // the failure says why nothing was drawn, or only the rows read in full. It names no subject,

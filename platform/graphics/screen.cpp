@@ -41,14 +41,19 @@ std::unique_ptr<Screen> open_headless_screen(int width, int height) {
 }
 
 std::vector<Colour> copy_screen_pixels(Screen& screen) {
-    ScreenAccess access(screen);
-    const PixelView pixels = access.view();
     std::vector<Colour> copy;
-    copy.reserve(static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height));
-    for (int row = 0; row < pixels.height; ++row) {
-        copy.insert(copy.end(), pixels.row(row), pixels.row(row) + pixels.width);
-    }
+    copy_screen_pixels(screen, copy);
     return copy;
+}
+
+void copy_screen_pixels(Screen& screen, std::vector<Colour>& pixels) {
+    ScreenAccess access(screen);
+    const PixelView view = access.view();
+    pixels.clear();
+    pixels.reserve(static_cast<std::size_t>(view.width) * static_cast<std::size_t>(view.height));
+    for (int row = 0; row < view.height; ++row) {
+        pixels.insert(pixels.end(), view.row(row), view.row(row) + view.width);
+    }
 }
 
 void wait_retrace(Screen& screen) {

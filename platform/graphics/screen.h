@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/pixel_view.h"
+#include "platform/result/result.h"
 
 // Who shows the Screen to the user: the window's presentation thread. A headless Screen has
 // none; everything else about the two is the same.
@@ -116,6 +116,8 @@ std::unique_ptr<Screen> open_headless_screen(int width, int height);
 
 // The Screen's pixels row by row from the top, copied under the screen lock.
 std::vector<Colour> copy_screen_pixels(Screen& screen);
+// The same into `pixels`, whose memory is reused where it is large enough.
+void copy_screen_pixels(Screen& screen, std::vector<Colour>& pixels);
 
 // Paces the demo: see ScreenPresenter::wait_retrace. Returns at once on a headless Screen.
 void wait_retrace(Screen& screen);

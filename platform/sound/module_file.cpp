@@ -20,9 +20,7 @@ Failure read_failure() {
 
 Result<std::vector<unsigned char>> read_module_file(const char* file_name) {
     const Result<InputFile> opened = open_regular_file(file_name);
-    if (!opened) {
-        return opened.failure();
-    }
+    RETURN_IF_FAILED(opened);
     const InputFile& file = *opened;
     struct stat status {};
     if (::fstat(::fileno(file.get()), &status) != 0) {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 // The music file as both sound outputs read it: whole, from a regular file only, and never one
 // larger than any module in use, so a huge file costs neither the time nor the memory to read it.

@@ -48,9 +48,7 @@ void ModuleCloser::operator()(openmpt_module* module) const {
 
 Result<RenderedSong> load_rendered_song(const char* file_name) {
     const Result<std::vector<unsigned char>> bytes = read_module_file(file_name);
-    if (!bytes) {
-        return bytes.failure();
-    }
+    RETURN_IF_FAILED(bytes);
     RenderedSong song(openmpt_module_create_from_memory2(
         bytes->data(), bytes->size(), openmpt_log_func_silent, nullptr, openmpt_error_func_ignore,
         nullptr, nullptr, nullptr, nullptr));

@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 struct openmpt_module;
 

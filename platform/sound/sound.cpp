@@ -141,9 +141,7 @@ Result<Song*> music_load_song(const char* file_name) {
         return Failure{{}, {}, "no file name"};
     }
     Result<RenderedSong> module = load_rendered_song(file_name);
-    if (!module) {
-        return module.failure();
-    }
+    RETURN_IF_FAILED(module);
     return new Song{module->release()};
 }
 
@@ -196,8 +194,6 @@ void sound_close() {
 
 Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate, int channels,
                                                        unsigned flags) {
-    if (const Result<> opened = sound_init(mixing_rate, channels, flags); !opened) {
-        return opened.failure();
-    }
+    RETURN_IF_FAILED(sound_init(mixing_rate, channels, flags));
     return std::unique_ptr<SoundOutput>(std::make_unique<DeviceOutput>());
 }

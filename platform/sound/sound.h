@@ -6,11 +6,12 @@
 // Call these from one thread; only the audio device's thread runs beside it. The sound room
 // also holds sound_output.h (the seam a host hands the demo), song_render.h (the song rendered by
 // libopenmpt alone, with the demo's mix, for recordings) and module_file.h (the music file's
-// reader); it uses the files room's Result and opener, libopenmpt and, here only, SDL's audio.
+// reader); it uses the result room's Result, the files room's opener, libopenmpt and, here only,
+// SDL's audio.
 
 #include <memory>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 #include "platform/sound/sound_output.h"
 
 // Opens sound output at `mixing_rate` Hz (8000 to 192000), stereo; SDL converts when the

@@ -4,7 +4,7 @@
 // (sound.h) or the page's module player (platform/web/page_sound.h). Only this header; a program
 // that plays nothing links no sound library.
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 struct Song;  // each output's own handle of a loaded module
 

@@ -62,9 +62,7 @@ public:
             return Failure{{}, {}, "no file name"};
         }
         const Result<std::vector<unsigned char>> bytes = read_module_file(file_name);
-        if (!bytes) {
-            return bytes.failure();
-        }
+        RETURN_IF_FAILED(bytes);
         return new Song{page_music_add_song(bytes->data(), static_cast<int>(bytes->size()))};
     }
 

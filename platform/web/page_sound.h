@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 #include "platform/sound/sound_output.h"
 
 // Opens the page's module player as a host's SoundOutput. The browser picks the mixing rate, so

@@ -2,8 +2,8 @@
 
 #include <memory>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/screen.h"
+#include "platform/result/result.h"
 
 struct SDL_Window;
 

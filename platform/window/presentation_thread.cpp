@@ -89,9 +89,7 @@ Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOpt
         choose_present_path(shown.window, screen.width(), screen.height(), shown.refresh_rate_hz);
     // Only now: a renderer may have had SDL make the window anew.
     end_program_when_gone(shown.window);
-    if (!path) {
-        return path.failure();
-    }
+    RETURN_IF_FAILED(path);
     shown.path = std::move(*path);
     return {};
 }
@@ -332,8 +330,6 @@ void close_open_windows() {
 Result<StartedWindow> start_presentation(Screen& screen, WindowRequest request) {
     auto presenter = std::make_unique<WindowPresenter>(screen, std::move(request));
     Result<WindowFit> fit = presenter->start();
-    if (!fit) {
-        return fit.failure();
-    }
+    RETURN_IF_FAILED(fit);
     return StartedWindow{std::move(presenter), *fit};
 }

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/screen.h"
+#include "platform/result/result.h"
 #include "platform/window/window.h"
 
 // The presentation thread: it starts SDL video, creates the window, shows the Screen in it,

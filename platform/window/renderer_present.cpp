@@ -68,9 +68,7 @@ constexpr unsigned gl_renderer = 0x1F01;  // GL_RENDERER, for glGetString
 Result<std::unique_ptr<PresentPath>> present_through_renderer(SDL_Window* window, int width,
                                                               int height, bool wait_for_blank) {
     auto path = std::make_unique<RendererPresent>(wait_for_blank);
-    if (Result<> created = path->create(window, width, height); !created) {
-        return created.failure();
-    }
+    RETURN_IF_FAILED(path->create(window, width, height));
     return std::unique_ptr<PresentPath>(std::move(path));
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 // SDL video as the presentation thread starts it: which driver, and why no window would be seen.
 

@@ -266,8 +266,6 @@ Result<std::unique_ptr<PresentPath>> present_on_wayland_surface(SDL_Window* wind
     }
     auto path =
         std::make_unique<WaylandPresent>(window, info.info.wl.display, info.info.wl.surface);
-    if (Result<> created = path->create(screen_height); !created) {
-        return created.failure();
-    }
+    RETURN_IF_FAILED(path->create(screen_height));
     return std::unique_ptr<PresentPath>(std::move(path));
 }

@@ -31,9 +31,7 @@ bool report(const Result<>& result) {
 
 // Prints the two lines that announce a phase.
 Result<> announce(std::string_view phase) {
-    if (Result<> printed = console_print_line(phase); !printed) {
-        return printed;
-    }
+    RETURN_IF_FAILED(console_print_line(phase));
     return console_print_line("RLE");
 }
 

@@ -122,12 +122,8 @@ Result<> FileInProgress::finish() {
 
 Result<> write_whole_file(const std::string& file_name, std::span<const unsigned char> bytes) {
     FileInProgress file(file_name);
-    if (!file.status()) {
-        return file.status();
-    }
-    if (Result<> written = file.write(bytes); !written) {
-        return written;
-    }
+    RETURN_IF_FAILED(file.status());
+    RETURN_IF_FAILED(file.write(bytes));
     return file.finish();
 }
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 // A file being written. Dropping it before finish() removes the temporary.
 class FileInProgress {

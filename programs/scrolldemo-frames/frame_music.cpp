@@ -5,12 +5,11 @@
 #include <span>
 #include <vector>
 
+#include "demo/frame_state.h"
 #include "platform/sound/song_render.h"
 #include "programs/scrolldemo-frames/frame_files.h"
 
 namespace {
-
-__extension__ typedef __int128 Wide;
 
 constexpr int bytes_per_sample = 2;
 constexpr int bytes_per_sample_frame = bytes_per_sample * song_channels;
@@ -22,9 +21,12 @@ constexpr std::int64_t largest_data_bytes =
 // libopenmpt is called the same way for every span.
 constexpr std::int64_t block_frames = 4096;
 
-// Where frame `frame` starts, in samples: frame · rate / fps to the nearest, halves up.
-Wide frame_start(Wide frame, int fps, int rate) {
-    return (2 * frame * rate + fps) / (2 * Wide{fps});
+// Where frame `frame` starts, in samples: frame · rate / fps to the nearest, halves up. Formed
+// in 64 bits, which hold it for every frame the demo draws at every rate.
+static_assert(2 * (last_frame_in_32_bits + 1) * highest_song_rate <=
+              std::numeric_limits<std::int64_t>::max() / 2);
+std::int64_t frame_start(std::int64_t frame, int fps, int rate) {
+    return (2 * frame * rate + fps) / (2 * std::int64_t{fps});
 }
 
 void put_text(std::vector<unsigned char>& bytes, const char* text) {
@@ -64,30 +66,25 @@ void put_samples(std::vector<unsigned char>& bytes, std::span<const std::int16_t
 }  // namespace
 
 std::optional<SampleSpan> frame_samples(const FrameRange& run, int fps, int rate) {
-    const Wide first = frame_start(run.first, fps, rate);
-    const Wide end = frame_start(Wide{run.last} + 1, fps, rate);
-    if (end > std::numeric_limits<std::int64_t>::max() ||
-        (end - first) * bytes_per_sample_frame > largest_data_bytes) {
+    const SampleSpan span{frame_start(run.first, fps, rate), frame_start(run.last + 1, fps, rate)};
+    if ((span.end - span.first) * bytes_per_sample_frame > largest_data_bytes) {
         return std::nullopt;
     }
-    return SampleSpan{static_cast<std::int64_t>(first), static_cast<std::int64_t>(end)};
+    return span;
 }
 
 Result<> write_music_wav(const std::string& file_name, openmpt_module* song, SampleSpan span,
-                         int rate) {
+                         int rate, const std::function<void(std::int64_t rendered)>& rendered) {
     FileInProgress file(file_name);
-    if (!file.status()) {
-        return file.status();
-    }
+    RETURN_IF_FAILED(file.status());
     const auto data_bytes =
         static_cast<std::uint32_t>((span.end - span.first) * bytes_per_sample_frame);
-    if (Result<> written = file.write(wav_header(data_bytes, rate)); !written) {
-        return written;
-    }
+    RETURN_IF_FAILED(file.write(wav_header(data_bytes, rate)));
     std::vector<std::int16_t> block(static_cast<std::size_t>(block_frames * song_channels));
     std::vector<unsigned char> bytes;
     for (std::int64_t block_start = 0; block_start < span.end; block_start += block_frames) {
         render_song(song, rate, block);
+        rendered(std::min(span.end, block_start + block_frames));
         const std::int64_t from = std::max(span.first, block_start) - block_start;
         const std::int64_t to = std::min(span.end, block_start + block_frames) - block_start;
         if (from >= to) {
@@ -97,9 +94,7 @@ Result<> write_music_wav(const std::string& file_name, openmpt_module* song, Sam
         put_samples(bytes, std::span<const std::int16_t>(block).subspan(
                                static_cast<std::size_t>(from * song_channels),
                                static_cast<std::size_t>((to - from) * song_channels)));
-        if (Result<> written = file.write(bytes); !written) {
-            return written;
-        }
+        RETURN_IF_FAILED(file.write(bytes));
     }
     return file.finish();
 }

@@ -1,19 +1,23 @@
 #include "programs/scrolldemo-frames/frame_ranges.h"
 
 #include <algorithm>
+#include <functional>
+#include <numeric>
+#include <queue>
 #include <string_view>
-#include <utility>
+#include <tuple>
 
+#include "demo/frame_state.h"
 #include "demo/whole_number.h"
 
 namespace {
 
-// Wide enough for every product of two frame numbers or steps.
-__extension__ typedef __int128 Wide;
-
-// Range with `last` moved down to the last frame it holds.
+// The range with `last` moved down to the last frame it holds; a single frame as step 1.
 FrameRange held(FrameRange range) {
     range.last = range.first + (range.last - range.first) / range.step * range.step;
+    if (range.first == range.last) {
+        range.step = 1;
+    }
     return range;
 }
 
@@ -21,133 +25,188 @@ std::uint64_t frames_in(const FrameRange& range) {
     return static_cast<std::uint64_t>((range.last - range.first) / range.step) + 1;
 }
 
-Wide greatest_common_divisor(Wide a, Wide b) {
-    while (b != 0) {
-        a = std::exchange(b, a % b);
+// The range's first frame above `after`, or none; nothing past `last` is ever formed.
+std::optional<std::int64_t> frame_after(const FrameRange& range, std::int64_t after) {
+    if (after < range.first) {
+        return range.first;
     }
-    return a;
-}
-
-// The x in 0..modulus - 1 with value · x ≡ 1 (mod modulus), for value and modulus coprime.
-Wide inverse_modulo(Wide value, Wide modulus) {
-    Wide old_remainder = value % modulus;
-    Wide remainder = modulus;
-    Wide old_coefficient = 1;
-    Wide coefficient = 0;
-    while (remainder != 0) {
-        const Wide quotient = old_remainder / remainder;
-        old_remainder = std::exchange(remainder, old_remainder - quotient * remainder);
-        old_coefficient = std::exchange(coefficient, old_coefficient - quotient * coefficient);
-    }
-    return ((old_coefficient % modulus) + modulus) % modulus;
-}
-
-// The frames that both ranges hold, as a range (an intersection of steps is a step again).
-std::optional<FrameRange> common_frames(const FrameRange& a, const FrameRange& b) {
-    const Wide low = std::max(a.first, b.first);
-    const Wide high = std::min(a.last, b.last);
-    const Wide divisor = greatest_common_divisor(a.step, b.step);
-    const Wide difference = Wide{b.first} - a.first;
-    if (low > high || difference % divisor != 0) {
+    const std::int64_t steps_done = (after - range.first) / range.step;
+    if (steps_done >= (range.last - range.first) / range.step) {
         return std::nullopt;
     }
-    // Chinese remainder: x ≡ a.first (mod a.step) and x ≡ b.first (mod b.step).
-    const Wide b_step = b.step / divisor;
-    const Wide multiple = (difference / divisor % b_step + b_step) % b_step *
-                          inverse_modulo(a.step / divisor, b_step) % b_step;
-    const Wide step = a.step / divisor * b.step;
-    const Wide any = Wide{a.first} + a.step * multiple;
-    const Wide first = low + ((any - low) % step + step) % step;
-    if (first > high) {
-        return std::nullopt;
-    }
-    // A step beyond the frame numbers leaves one frame.
-    const Wide frame_step = std::min<Wide>(step, high - first + 1);
-    return held({static_cast<std::int64_t>(first), static_cast<std::int64_t>(high),
-                 static_cast<std::int64_t>(frame_step)});
+    return range.first + (steps_done + 1) * range.step;
 }
 
-// Sorted and joined where they touch or overlap.
-std::vector<FrameRange> joined_runs(std::vector<FrameRange> runs) {
-    std::sort(runs.begin(), runs.end(),
-              [](const FrameRange& a, const FrameRange& b) { return a.first < b.first; });
-    std::vector<FrameRange> joined;
-    for (const FrameRange& run : runs) {
-        if (!joined.empty() && run.first - 1 <= joined.back().last) {
-            joined.back().last = std::max(joined.back().last, run.last);
-        } else {
-            joined.push_back(run);
+// The frames of merged ranges, counted by walking them in ascending order: a frame that several
+// hold is counted once, and a run of step 1 all at once.
+std::uint64_t count_by_walking(const std::vector<FrameRange>& ranges) {
+    if (ranges.size() == 1) {
+        return frames_in(ranges.front());
+    }
+    using Cursor = std::pair<std::int64_t, std::size_t>;  // the next frame of ranges[second]
+    std::priority_queue<Cursor, std::vector<Cursor>, std::greater<>> cursors;
+    for (std::size_t index = 0; index < ranges.size(); ++index) {
+        cursors.emplace(ranges[index].first, index);
+    }
+    std::uint64_t count = 0;
+    std::int64_t counted_to = -1;  // every frame up to here is counted
+    while (!cursors.empty()) {
+        const auto [frame, index] = cursors.top();
+        cursors.pop();
+        const FrameRange& range = ranges[index];
+        if (frame > counted_to) {
+            const std::int64_t through = range.step == 1 ? range.last : frame;
+            count += static_cast<std::uint64_t>(through - frame) + 1;
+            counted_to = through;
+        }
+        if (const auto next = frame_after(range, counted_to)) {
+            cursors.emplace(*next, index);
         }
     }
-    return joined;
+    return count;
 }
 
-// Adds, with the sign of inclusion–exclusion, the frames of `common` (held by a set of stepped
-// ranges) that no run holds, and goes on with each later stepped range added to the set.
-void add_common_frames(const std::vector<FrameRange>& stepped, std::size_t next,
-                       const FrameRange& common, int sign, const std::vector<FrameRange>& runs,
-                       Wide& total) {
-    Wide outside_runs = frames_in(common);
-    for (const FrameRange& run : runs) {
-        if (const auto inside = common_frames(common, run)) {
-            outside_runs -= frames_in(*inside);
+// The frames of the ranges within from..to, as ranges of their own steps (also where one frame
+// is left, so that the steps still tell how the frames repeat); those with none there are left
+// out.
+std::vector<FrameRange> clipped(const std::vector<FrameRange>& ranges, std::int64_t from,
+                                std::int64_t to) {
+    std::vector<FrameRange> inside;
+    for (const FrameRange& range : ranges) {
+        const auto first = frame_after(range, from - 1);
+        if (first && *first <= to) {
+            const std::int64_t last = std::min(range.last, to);
+            inside.push_back(
+                {*first, *first + (last - *first) / range.step * range.step, range.step});
         }
     }
-    total += sign * outside_runs;
-    for (std::size_t other = next; other < stepped.size(); ++other) {
-        if (const auto narrower = common_frames(common, stepped[other])) {
-            add_common_frames(stepped, other + 1, *narrower, -sign, runs, total);
+    return inside;
+}
+
+// The least common multiple of the steps, or more than `length` once it is (never overflowing).
+std::int64_t common_period(const std::vector<FrameRange>& ranges, std::int64_t length) {
+    std::int64_t period = 1;
+    for (const FrameRange& range : ranges) {
+        const std::int64_t reduced = period / std::gcd(period, range.step);
+        if (reduced > length / range.step) {
+            return length + 1;
+        }
+        period = reduced * range.step;
+    }
+    return period;
+}
+
+// The frames of merged ranges whose spans overlap. Between two neighbouring ends of ranges the
+// same ranges hold frames, so there what they hold together repeats with the least common
+// multiple of their steps: one period is walked and counted for all.
+std::uint64_t count_overlapping(const std::vector<FrameRange>& ranges) {
+    std::vector<std::int64_t> ends;
+    for (const FrameRange& range : ranges) {
+        ends.push_back(range.first);
+        ends.push_back(range.last + 1);
+    }
+    std::sort(ends.begin(), ends.end());
+    ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+    std::uint64_t count = 0;
+    for (std::size_t end = 0; end + 1 < ends.size(); ++end) {
+        const std::int64_t from = ends[end];
+        const std::int64_t to = ends[end + 1] - 1;
+        const std::vector<FrameRange> here = clipped(ranges, from, to);
+        if (here.empty()) {
+            continue;
+        }
+        const std::int64_t length = to - from + 1;
+        const std::int64_t period = common_period(here, length / 2);
+        if (period > length / 2) {
+            count += count_by_walking(here);
+            continue;
+        }
+        const std::int64_t periods = length / period;
+        const std::int64_t rest_from = from + periods * period;
+        count += count_by_walking(clipped(here, from, from + period - 1)) *
+                 static_cast<std::uint64_t>(periods);
+        if (rest_from <= to) {
+            count += count_by_walking(clipped(here, rest_from, to));
         }
     }
+    return count;
+}
+
+Failure whole_line(std::string line) {
+    return {"", "", std::move(line)};
 }
 
 }  // namespace
 
-std::optional<std::string> parse_frames(const std::string& argument, FrameRange& range) {
+Result<FrameRange> parse_frames(const std::string& argument) {
     const std::string quoted = "\"" + argument + "\"";
+    const Failure malformed = whole_line("not a frame number or range A..B[:STEP]: " + quoted);
     const std::string_view text = argument;
     const std::size_t dots = text.find("..");
+    FrameRange range;
     if (dots == std::string_view::npos) {
         const auto frame = parse_whole_number<std::int64_t>(text);
         if (!frame) {
-            return "not a frame number or range A..B[:STEP]: " + quoted;
+            return malformed;
         }
         range = {*frame, *frame, 1};
-        return std::nullopt;
+    } else {
+        const std::size_t colon = text.find(':', dots);
+        const auto first = parse_whole_number<std::int64_t>(text.substr(0, dots));
+        const auto last = parse_whole_number<std::int64_t>(
+            text.substr(dots + 2, colon == std::string_view::npos ? colon : colon - dots - 2));
+        const auto step = colon == std::string_view::npos
+                              ? std::optional<std::int64_t>(1)
+                              : parse_whole_number<std::int64_t>(text.substr(colon + 1));
+        if (!first || !last || !step) {
+            return malformed;
+        }
+        if (*last < *first) {
+            return whole_line("range " + quoted + " ends before it starts");
+        }
+        if (*step < 1) {
+            return whole_line("range " + quoted + " needs a STEP of 1 or more");
+        }
+        range = {*first, *last, *step};
     }
-    const std::size_t colon = text.find(':', dots);
-    const auto first = parse_whole_number<std::int64_t>(text.substr(0, dots));
-    const auto last = parse_whole_number<std::int64_t>(
-        text.substr(dots + 2, colon == std::string_view::npos ? colon : colon - dots - 2));
-    const auto step = colon == std::string_view::npos
-                          ? std::optional<std::int64_t>(1)
-                          : parse_whole_number<std::int64_t>(text.substr(colon + 1));
-    if (!first || !last || !step) {
-        return "not a frame number or range A..B[:STEP]: " + quoted;
+    if (held(range).last > last_frame_in_32_bits) {
+        return whole_line(quoted + " goes beyond the demo's last frame, " +
+                          std::to_string(last_frame_in_32_bits) +
+                          ": from there on its hueBase leaves 32 bits");
     }
-    if (*last < *first) {
-        return "range " + quoted + " ends before it starts";
+    return range;
+}
+
+std::vector<FrameRange> merge_frame_ranges(const std::vector<FrameRange>& ranges) {
+    std::vector<FrameRange> sorted;
+    for (const FrameRange& range : ranges) {
+        sorted.push_back(held(range));
     }
-    if (*step < 1) {
-        return "range " + quoted + " needs a STEP of 1 or more";
+    // Ranges of one step whose frames fall on the same places lie next to each other.
+    const auto place = [](const FrameRange& range) {
+        return std::make_tuple(range.step, range.first % range.step, range.first);
+    };
+    std::sort(sorted.begin(), sorted.end(),
+              [&](const FrameRange& a, const FrameRange& b) { return place(a) < place(b); });
+    std::vector<FrameRange> merged;
+    for (const FrameRange& range : sorted) {
+        FrameRange* previous = merged.empty() ? nullptr : &merged.back();
+        if (previous != nullptr && previous->step == range.step &&
+            previous->first % previous->step == range.first % range.step &&
+            range.first - range.step <= previous->last) {
+            previous->last = std::max(previous->last, range.last);
+        } else {
+            merged.push_back(range);
+        }
     }
-    range = {*first, *last, *step};
-    return std::nullopt;
+    return merged;
 }
 
 std::optional<std::int64_t> next_frame(const std::vector<FrameRange>& ranges, std::int64_t after) {
     std::optional<std::int64_t> next;
     for (const FrameRange& range : ranges) {
-        std::int64_t candidate = range.first;
-        if (after >= range.first) {
-            // Steps are counted so that nothing past `last` is ever formed.
-            const std::int64_t steps_done = (after - range.first) / range.step;
-            if (steps_done >= (range.last - range.first) / range.step) {
-                continue;
-            }
-            candidate = range.first + (steps_done + 1) * range.step;
-        }
-        if (!next || candidate < *next) {
+        const auto candidate = frame_after(range, after);
+        if (candidate && (!next || *candidate < *next)) {
             next = candidate;
         }
     }
@@ -155,42 +214,41 @@ std::optional<std::int64_t> next_frame(const std::vector<FrameRange>& ranges, st
 }
 
 std::uint64_t count_frames(const std::vector<FrameRange>& ranges) {
-    std::vector<FrameRange> runs;
-    std::vector<FrameRange> stepped;
-    for (const FrameRange& range : ranges) {
-        const FrameRange frames = held(range);
-        if (frames.first == frames.last || frames.step == 1) {
-            runs.push_back({frames.first, frames.last, 1});
-        } else {
-            stepped.push_back(frames);
+    std::vector<FrameRange> merged = merge_frame_ranges(ranges);
+    std::sort(merged.begin(), merged.end(),
+              [](const FrameRange& a, const FrameRange& b) { return a.first < b.first; });
+    // Ranges whose spans overlap are counted together; a range alone is counted at once.
+    std::uint64_t count = 0;
+    std::vector<FrameRange> overlapping;
+    std::int64_t overlapping_last = -1;
+    const auto count_group = [&] {
+        count += count_overlapping(overlapping);
+        overlapping.clear();
+    };
+    for (const FrameRange& range : merged) {
+        if (!overlapping.empty() && range.first > overlapping_last) {
+            count_group();
         }
+        overlapping.push_back(range);
+        overlapping_last = std::max(overlapping_last, range.last);
     }
-    runs = joined_runs(runs);
-    Wide total = 0;
-    for (const FrameRange& run : runs) {
-        total += frames_in(run);
+    if (!overlapping.empty()) {
+        count_group();
     }
-    for (std::size_t first = 0; first < stepped.size(); ++first) {
-        add_common_frames(stepped, first + 1, stepped[first], 1, runs, total);
-    }
-    return static_cast<std::uint64_t>(total);
+    return count;
 }
 
-std::optional<std::string> consecutive_frames(const std::vector<FrameRange>& ranges,
-                                              FrameRange& run) {
-    std::vector<FrameRange> runs;
-    for (const FrameRange& range : ranges) {
-        const FrameRange frames = held(range);
-        if (frames.first != frames.last && frames.step != 1) {
-            return "--music wants consecutive frames, not a STEP of " + std::to_string(range.step);
+Result<FrameRange> consecutive_frames(const std::vector<FrameRange>& ranges) {
+    const std::vector<FrameRange> merged = merge_frame_ranges(ranges);
+    for (const FrameRange& range : merged) {
+        if (range.step != 1) {
+            return whole_line("--music wants consecutive frames, not a STEP of " +
+                              std::to_string(range.step));
         }
-        runs.push_back({frames.first, frames.last, 1});
     }
-    runs = joined_runs(runs);
-    if (runs.size() > 1) {
-        return "--music wants consecutive frames, but frame " + std::to_string(runs[0].last + 1) +
-               " is not asked for";
+    if (merged.size() > 1) {
+        return whole_line("--music wants consecutive frames, but frame " +
+                          std::to_string(merged[0].last + 1) + " is not asked for");
     }
-    run = runs.front();
-    return std::nullopt;
+    return merged.front();
 }

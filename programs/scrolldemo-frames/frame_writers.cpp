@@ -13,14 +13,22 @@ FrameWriters::~FrameWriters() {
     static_cast<void>(finish());
 }
 
-bool FrameWriters::hand_over(std::int64_t frame, std::vector<Colour> pixels) {
+bool FrameWriters::hand_over(std::int64_t frame, const FillFrame& fill) {
     std::unique_lock lock(mutex_);
     job_done_.wait(lock, [&] { return in_flight_ < most_in_flight_ || !status_; });
     if (!status_) {
         return false;
     }
-    queued_.push_back({frame, std::move(pixels)});
+    std::vector<Colour> pixels;
+    if (!spare_buffers_.empty()) {
+        pixels = std::move(spare_buffers_.back());
+        spare_buffers_.pop_back();
+    }
     ++in_flight_;
+    lock.unlock();
+    fill(pixels);
+    lock.lock();
+    queued_.push_back({frame, std::move(pixels)});
     job_waiting_.notify_one();
     return true;
 }
@@ -52,13 +60,14 @@ void FrameWriters::work() {
         if (queued_.empty()) {
             return;
         }
-        const Job job = std::move(queued_.front());
+        Job job = std::move(queued_.front());
         queued_.pop_front();
         // Once a frame failed, the ones after it are dropped, not written.
         const bool wanted = !failed_frame_ || job.frame < *failed_frame_;
         lock.unlock();
         Result<> outcome = wanted ? write_(job.frame, job.pixels) : Result<>();
         lock.lock();
+        spare_buffers_.push_back(std::move(job.pixels));
         --in_flight_;
         if (!outcome && (!failed_frame_ || job.frame < *failed_frame_)) {
             failed_frame_ = job.frame;

@@ -1,7 +1,8 @@
 #pragma once
 
 // Frames are drawn one after another, but each is written on its own: a pool of threads
-// encodes and writes them while the next frames are drawn, with only a few frames in flight.
+// encodes and writes them while the next frames are drawn, with only a few frames in flight,
+// each in a buffer of the pool's that the next frame handed over reuses.
 
 #include <condition_variable>
 #include <cstdint>
@@ -12,10 +13,11 @@
 #include <thread>
 #include <vector>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/colour.h"
+#include "platform/result/result.h"
 
 using WriteFrame = std::function<Result<>(std::int64_t frame, const std::vector<Colour>& pixels)>;
+using FillFrame = std::function<void(std::vector<Colour>& pixels)>;
 
 class FrameWriters {
 public:
@@ -27,9 +29,10 @@ public:
     FrameWriters(const FrameWriters&) = delete;
     FrameWriters& operator=(const FrameWriters&) = delete;
 
-    // Hands the frame over, first waiting while most_in_flight are. False, and the frame is not
-    // taken, once a write failed: the frames after it are not wanted.
-    bool hand_over(std::int64_t frame, std::vector<Colour> pixels);
+    // Hands the frame over, first waiting while most_in_flight are: `fill` puts its pixels into
+    // a buffer a written frame left (or a new one). False, and nothing is filled, once a write
+    // failed: the frames after it are not wanted.
+    bool hand_over(std::int64_t frame, const FillFrame& fill);
     // Waits until every frame handed over is written; fails with the failure of the lowest frame
     // that failed, if any did.
     Result<> finish();
@@ -49,6 +52,7 @@ private:
     std::condition_variable job_waiting_;
     std::condition_variable job_done_;
     std::deque<Job> queued_;
+    std::vector<std::vector<Colour>> spare_buffers_;
     std::size_t in_flight_ = 0;
     std::int64_t written_ = 0;
     bool closing_ = false;

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/files/failure.h"
 #include "platform/graphics/colour.h"
+#include "platform/result/result.h"
 
 // Writes width × height Colours, row by row from the top, as an 8-bit RGB PNG file, complete or
 // not at all (see frame_files.h); the top byte of each Colour is dropped. Fails naming the

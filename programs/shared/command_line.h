@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/files/failure.h"
+#include "platform/result/result.h"
 
 // The command line of scrolldemo and scrolldemo-frames, read the GNU way by getopt_long
 // (`--opt=value`, `--opt value`, unique abbreviations, operands anywhere). Both take

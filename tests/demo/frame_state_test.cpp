@@ -19,7 +19,7 @@ struct FrameValues {
     std::int32_t hue_base;  // kept modulo 768 by the stepping code
 };
 
-std::vector<FrameValues> run_frames(std::int64_t last_frame) {
+std::vector<FrameValues> stepped_frame_values(std::int64_t last_frame) {
     std::vector<FrameValues> frames;
     FrameState state;
     for (std::int64_t frame = 1; frame <= last_frame; ++frame) {
@@ -51,7 +51,7 @@ TEST(FrameState, FirstFramesAndTurningPoints) {
         {2002, -1361, -1400, 255, 255, 9, 16016},
         {2003, -1362, -40, 255, 255, 9, 16024},
     };
-    const std::vector<FrameValues> frames = run_frames(2003);
+    const std::vector<FrameValues> frames = stepped_frame_values(2003);
     for (const FrameValues& row : expected) {
         SCOPED_TRACE(row.frame);
         const FrameValues& got = frames[static_cast<std::size_t>(row.frame - 1)];
@@ -68,7 +68,7 @@ TEST(FrameState, FirstFramesAndTurningPoints) {
 TEST(FrameState, WaveSwaysBetweenTenAndMinusTen) {
     std::int64_t first_ten = 0;
     std::int64_t first_minus_ten = 0;
-    for (const FrameValues& values : run_frames(700)) {
+    for (const FrameValues& values : stepped_frame_values(700)) {
         EXPECT_GE(values.wave, -10);
         EXPECT_LE(values.wave, 10);
         if (first_ten == 0 && values.wave == 10) {

@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <limits>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "demo/frame_state.h"
 #include "programs/scrolldemo-frames/frame_files.h"
 #include "programs/scrolldemo-frames/frame_music.h"
 #include "programs/scrolldemo-frames/frame_ranges.h"
@@ -22,28 +24,42 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::int64_t largest = std::numeric_limits<std::int64_t>::max();
-
 std::vector<FrameRange> ranges_of(const std::vector<std::string>& arguments) {
     std::vector<FrameRange> ranges;
     for (const std::string& argument : arguments) {
-        FrameRange range;
-        EXPECT_EQ(parse_frames(argument, range), std::nullopt) << argument;
-        ranges.push_back(range);
+        const Result<FrameRange> range = parse_frames(argument);
+        EXPECT_TRUE(range) << argument;
+        if (range) {
+            ranges.push_back(*range);
+        }
     }
     return ranges;
 }
 
-// The count the slow way: every frame visited.
-std::uint64_t frames_visited(const std::vector<FrameRange>& ranges) {
-    std::uint64_t count = 0;
-    for (auto frame = next_frame(ranges, -1); frame; frame = next_frame(ranges, *frame)) {
-        ++count;
+// The frames the slow way: each range stepped through on its own.
+std::set<std::int64_t> frames_held(const std::vector<FrameRange>& ranges) {
+    std::set<std::int64_t> frames;
+    for (const FrameRange& range : ranges) {
+        for (std::int64_t frame = range.first; frame <= range.last; frame += range.step) {
+            frames.insert(frame);
+        }
     }
-    return count;
+    return frames;
 }
 
-TEST(FrameRanges, CountMatchesTheFramesVisited) {
+// The count, the merged ranges and the walk of next_frame all give the frames one by one.
+void expect_the_frames_held(const std::vector<FrameRange>& ranges, const std::string& label) {
+    const std::set<std::int64_t> expected = frames_held(ranges);
+    EXPECT_EQ(count_frames(ranges), expected.size()) << label;
+    EXPECT_EQ(frames_held(merge_frame_ranges(ranges)), expected) << label;
+    std::vector<std::int64_t> walked;
+    for (auto frame = next_frame(ranges, -1); frame; frame = next_frame(ranges, *frame)) {
+        walked.push_back(*frame);
+    }
+    EXPECT_EQ(walked, std::vector<std::int64_t>(expected.begin(), expected.end())) << label;
+}
+
+TEST(FrameRanges, CountMatchesTheFramesHeld) {
     const std::vector<std::vector<std::string>> cases = {
         {"5"},
         {"3", "3", "1..2", "2..3"},
@@ -55,28 +71,61 @@ TEST(FrameRanges, CountMatchesTheFramesVisited) {
         {"0..10:1000", "2..3"},
         {"0..500:4", "2..500:6"},
         {"1..500:4", "2..500:4"},
+        {"0..20:4", "24..40:4", "44..50:4", "2..30:4"},
+        {"0..10:2", "100..200:3", "150..160"},
     };
     for (const auto& arguments : cases) {
-        const std::vector<FrameRange> ranges = ranges_of(arguments);
-        EXPECT_EQ(count_frames(ranges), frames_visited(ranges))
-            << ::testing::PrintToString(arguments);
+        expect_the_frames_held(ranges_of(arguments), ::testing::PrintToString(arguments));
     }
 }
 
-// Up to the frame 2^63 - 1: counted at once, and stepping past it forms no larger number.
-TEST(FrameRanges, TheTopOfTheRange) {
-    EXPECT_EQ(count_frames(ranges_of({"0..9223372036854775807"})), std::uint64_t{1} << 63);
-    EXPECT_EQ(count_frames(ranges_of({"0..9223372036854775807:2", "0..9223372036854775807:3"})),
-              // ⌈2^63 / 2⌉ + ⌈2^63 / 3⌉ − ⌈2^63 / 6⌉
-              4611686018427387904u + 3074457345618258603u - 1537228672809129302u);
+// Many stepped ranges, as a command line may hold: alike, of many steps, and drawn at random.
+TEST(FrameRanges, ManySteppedRangesAreCountedExactly) {
+    expect_the_frames_held(std::vector<FrameRange>(40, {0, 10, 2}), "40 times 0..10:2");
+    std::vector<FrameRange> steps;
+    for (std::int64_t step = 1; step <= 60; ++step) {
+        steps.push_back({step * 3, 5000 - step, step});
+    }
+    expect_the_frames_held(steps, "steps 1..60");
+    // Short ranges of many steps, and long ones of small steps, whose frames repeat within them.
+    std::mt19937 random(2024);
+    for (const auto& [longest, largest_step] : {std::pair{300, 9}, std::pair{5000, 6}}) {
+        for (int round = 0; round < 100; ++round) {
+            std::vector<FrameRange> ranges(1 + random() % 12);
+            for (FrameRange& range : ranges) {
+                range.first = random() % 300;
+                range.last = range.first + random() % longest;
+                range.step = 1 + random() % largest_step;
+            }
+            expect_the_frames_held(ranges,
+                                   std::to_string(longest) + ", round " + std::to_string(round));
+        }
+    }
+    // Every frame the demo draws, in steps that overlap: counted by their period, at once.
+    EXPECT_EQ(count_frames(ranges_of({"0..268435455:2", "0..268435455:3"})), 178956971u);
+    EXPECT_EQ(count_frames(ranges_of({"0..268435455:4", "2..268435455:6", "1..99:2"})),
+              89478486u + 50u);
+}
+
+// Frames up to the last whose hueBase fits in 32 bits; any range holding one beyond it is
+// refused, a range that only spans it is not.
+TEST(FrameRanges, FramesEndWhereHueBaseLeaves32Bits) {
+    constexpr std::int64_t last = last_frame_in_32_bits;
+    EXPECT_EQ(last, 268435455);
+    const std::string beyond =
+        "goes beyond the demo's last frame, 268435455: from there on its hueBase leaves 32 bits";
+    for (const std::string argument :
+         {"268435456", "0..268435456", "0..9223372036854775807:2", "268435455..268435457:2"}) {
+        const Result<FrameRange> range = parse_frames(argument);
+        ASSERT_FALSE(range) << argument;
+        EXPECT_EQ(failure_text(range.failure()), "\"" + argument + "\" " + beyond);
+    }
     const std::vector<FrameRange> top =
-        ranges_of({"0", "9223372036854775806..9223372036854775807"});
-    EXPECT_EQ(count_frames(top), 3u);
-    EXPECT_EQ(next_frame(top, 0), largest - 1);
-    EXPECT_EQ(next_frame(top, largest - 1), largest);
-    EXPECT_EQ(next_frame(top, largest), std::nullopt);
-    EXPECT_EQ(next_frame(ranges_of({"9223372036854775800..9223372036854775807:5"}), largest - 7),
-              largest - 2);
+        ranges_of({"0", "268435454..268435455", "5..999999999:1000000000"});
+    EXPECT_EQ(count_frames(top), 4u);
+    EXPECT_EQ(count_frames(ranges_of({"0..268435455", "0..268435455:7"})), 268435456u);
+    EXPECT_EQ(next_frame(top, 5), last - 1);
+    EXPECT_EQ(next_frame(top, last), std::nullopt);
 }
 
 TEST(FrameRanges, MusicWantsOneRunOfFrames) {
@@ -94,12 +143,15 @@ TEST(FrameRanges, MusicWantsOneRunOfFrames) {
         {{"0..10", "12"}, "--music wants consecutive frames, but frame 11 is not asked for", 0, 0},
     };
     for (const auto& item : cases) {
-        FrameRange run;
-        const auto refusal = consecutive_frames(ranges_of(item.frames), run);
-        EXPECT_EQ(refusal, item.refusal) << ::testing::PrintToString(item.frames);
-        if (!item.refusal) {
-            EXPECT_EQ(run.first, item.first);
-            EXPECT_EQ(run.last, item.last);
+        const Result<FrameRange> run = consecutive_frames(ranges_of(item.frames));
+        const std::string label = ::testing::PrintToString(item.frames);
+        if (item.refusal) {
+            ASSERT_FALSE(run) << label;
+            EXPECT_EQ(failure_text(run.failure()), *item.refusal) << label;
+        } else {
+            ASSERT_TRUE(run) << label;
+            EXPECT_EQ(run->first, item.first) << label;
+            EXPECT_EQ(run->last, item.last) << label;
         }
     }
 }
@@ -127,9 +179,12 @@ TEST(FrameMusic, SamplesOfARunOfFrames) {
         EXPECT_EQ(span->first, item.first) << item.run.first << ".." << item.run.last;
         EXPECT_EQ(span->end, item.end) << item.run.first << ".." << item.run.last;
     }
-    // One frame more than a WAV file holds, and the top of the frame numbers.
+    // One frame more than a WAV file holds; the demo's last frame at the most samples a frame.
     EXPECT_EQ(frame_samples({0, 134217, 1}, 1, 8000), std::nullopt);
-    EXPECT_EQ(frame_samples({largest, largest, 1}, 1, 192000), std::nullopt);
+    const auto last = frame_samples({last_frame_in_32_bits, last_frame_in_32_bits, 1}, 1, 192000);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->first, last_frame_in_32_bits * 192000);
+    EXPECT_EQ(last->end - last->first, 192000);
 }
 
 // Consecutive runs share their boundary sample, whatever the rounding.

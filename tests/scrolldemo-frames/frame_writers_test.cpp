@@ -1,5 +1,6 @@
 // The pool that writes frames while the next ones are drawn: every frame once, a bounded
-// number in flight, and a failure that stops the run and is the lowest frame's.
+// number in flight in buffers it reuses, and a failure that stops the run and is the lowest
+// frame's.
 
 #include "programs/scrolldemo-frames/frame_writers.h"
 
@@ -25,6 +26,7 @@ TEST(FrameWriters, WritesEveryFrameOnceWithAFewInFlight) {
     std::atomic<std::int64_t> handed{0};
     std::atomic<std::int64_t> done{0};
     std::atomic<std::int64_t> most_seen_in_flight{0};
+    std::size_t fresh_buffers = 0;
     {
         FrameWriters writers(
             threads, most_in_flight, [&](std::int64_t frame, const std::vector<Colour>& pixels) {
@@ -44,8 +46,10 @@ TEST(FrameWriters, WritesEveryFrameOnceWithAFewInFlight) {
                 return Result<>();
             });
         for (std::int64_t frame = 0; frame < 300; ++frame) {
-            ASSERT_TRUE(
-                writers.hand_over(frame, std::vector<Colour>(100, static_cast<Colour>(frame))));
+            ASSERT_TRUE(writers.hand_over(frame, [&](std::vector<Colour>& pixels) {
+                fresh_buffers += pixels.capacity() == 0 ? 1 : 0;
+                pixels.assign(100, static_cast<Colour>(frame));
+            }));
             ++handed;
         }
         EXPECT_TRUE(writers.finish());
@@ -56,6 +60,8 @@ TEST(FrameWriters, WritesEveryFrameOnceWithAFewInFlight) {
     EXPECT_EQ(*written.rbegin(), 299);
     EXPECT_EQ(std::set<std::int64_t>(written.begin(), written.end()).size(), 300u);
     EXPECT_LE(most_seen_in_flight.load(), static_cast<std::int64_t>(most_in_flight));
+    // Every other frame is filled into the buffer of one already written.
+    EXPECT_LE(fresh_buffers, most_in_flight);
 }
 
 TEST(FrameWriters, AFailureEndsTheRunWithTheLowestFailedFrame) {
@@ -67,7 +73,8 @@ TEST(FrameWriters, AFailureEndsTheRunWithTheLowestFailedFrame) {
             return Result<>();
         });
     std::int64_t frame = 0;
-    while (writers.hand_over(frame, std::vector<Colour>(10)) && frame < 100000) {
+    while (writers.hand_over(frame, [](std::vector<Colour>& pixels) { pixels.assign(10, 0); }) &&
+           frame < 100000) {
         ++frame;
     }
     EXPECT_LT(frame, 100000) << "the failure did not end the run";

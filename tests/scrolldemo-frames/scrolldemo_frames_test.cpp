@@ -39,13 +39,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The picture fixture: 24 bits a pixel, 37 × 21 (so its rows carry padding), each pixel a
+// colour of its own position.
+constexpr int picture_width = 37;
+constexpr int picture_height = 21;
+
+Colour picture_colour(int column, int row) {
+    return make_colour(40 + column * 5, 30 + row * 10, 200);
+}
+
+void write_picture(const fs::path& path) {
+    const std::vector<unsigned char> file =
+        bmp_writer::encode(picture_width, picture_height, 24, {}, picture_colour);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
+}
+
 struct ToolRun {
     int status = -1;
     std::string error_output;
 };
 
+// Each run in a folder of its own, with the picture fixture as "horse.bmp".
 class FrameRenderer : public ::testing::Test {
 protected:
+    void SetUp() override { write_picture(directory_ / "horse.bmp"); }
+
     // Runs the renderer in the test's directory with `arguments` (already quoted for sh), after
     // the sh commands `before`, and within 60 seconds.
     ToolRun run_tool(const std::string& arguments, const std::string& before = "") const {
@@ -90,23 +110,6 @@ std::vector<Colour> raw_colours(const std::vector<unsigned char>& raw) {
         }
     }
     return colours;
-}
-
-// The picture fixture: 24 bits a pixel, 37 × 21 (so its rows carry padding), each pixel a
-// colour of its own position.
-constexpr int picture_width = 37;
-constexpr int picture_height = 21;
-
-Colour picture_colour(int column, int row) {
-    return make_colour(40 + column * 5, 30 + row * 10, 200);
-}
-
-void write_picture(const fs::path& path) {
-    const std::vector<unsigned char> file =
-        bmp_writer::encode(picture_width, picture_height, 24, {}, picture_colour);
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()),
-               static_cast<std::streamsize>(file.size()));
 }
 
 // Frames of seed 2024 with the fixture, each looked at as a picture and checked by the rules
@@ -159,7 +162,6 @@ std::string write_failure_pictures(int frame, const std::vector<Colour>& actual,
 }
 
 TEST_F(FrameRenderer, GoldenFrames) {
-    write_picture(directory_ / "horse.bmp");
     std::string frames;
     for (const auto& golden : golden_frames) {
         frames += " " + std::to_string(golden.frame);
@@ -277,9 +279,15 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
         {"--out frames --rate 8000 1", "--rate and --fps go with --music", true},
         {"--music m.wav --rate 192000 0..1000000",
          "--music: the sound of frames 0..1000000 is more than a WAV file holds (4 GiB)", false},
-        {"--music m.wav 0..9223372036854775807",
-         "--music: the sound of frames 0..9223372036854775807 is more than a WAV file holds (4 "
-         "GiB)",
+        {"--music m.wav 0..268435455",
+         "--music: the sound of frames 0..268435455 is more than a WAV file holds (4 GiB)", false},
+        {"--music m.wav 10000000000000000",
+         "\"10000000000000000\" goes beyond the demo's last frame, 268435455: from there on its "
+         "hueBase leaves 32 bits",
+         false},
+        {"--out frames 0 0..268435456:2",
+         "\"0..268435456:2\" goes beyond the demo's last frame, 268435455: from there on its "
+         "hueBase leaves 32 bits",
          false},
         {"--stream --out frames 1", "--stream and --out exclude each other", true},
         {"--seed --out frames 1", "--seed wants a whole number 0..4294967295, not \"--out\"",
@@ -319,6 +327,21 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
     }
     EXPECT_FALSE(fs::exists(directory_ / "frames"));
     EXPECT_FALSE(fs::exists(directory_ / "m.wav"));
+}
+
+// The help fits an 80-column console, and names the limits the program holds.
+TEST_F(FrameRenderer, HelpFits79Columns) {
+    ASSERT_EQ(run_tool("--help > help.txt").status, 0);
+    std::ifstream help(directory_ / "help.txt");
+    std::string text;
+    for (std::string line; std::getline(help, line);) {
+        EXPECT_LE(line.size(), 79u) << line;
+        text += line + "\n";
+    }
+    for (const char* limit : {"8000..192000 (default\n                         48000)", "1..1000",
+                              "0..4294967295", "640x480x4 bytes", "up to 268435455"}) {
+        EXPECT_NE(text.find(limit), std::string::npos) << limit;
+    }
 }
 
 std::set<std::string> files_in(const fs::path& folder) {
@@ -367,7 +390,6 @@ TEST_F(FrameRenderer, RangesAndListsWriteEachFrameOnce) {
 }
 
 TEST_F(FrameRenderer, StreamHoldsTheRawFilesOneAfterAnother) {
-    write_picture(directory_ / "horse.bmp");
     ASSERT_EQ(run_tool("--seed 11 --raw --out raw 0 3 40").status, 0);
     const ToolRun streamed = run_tool("--seed 11 --stream 40 0 3 > stream.raw");
     ASSERT_EQ(streamed.status, 0) << streamed.error_output;
@@ -398,6 +420,10 @@ TEST_F(FrameRenderer, StreamEndsBySigpipeWhenTheReaderGoesAway) {
             ::close(pipe_ends[0]);
             ::close(pipe_ends[1]);
             std::freopen(error_file.c_str(), "w", stderr);
+            // Where the picture fixture is.
+            if (::chdir(directory_.c_str()) != 0) {
+                ::_exit(127);
+            }
             std::signal(SIGPIPE, started_ignoring_sigpipe ? SIG_IGN : SIG_DFL);
             ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--stream", "0..100000000", nullptr);
             ::_exit(127);
@@ -594,6 +620,23 @@ TEST_F(FrameMusic, SpansJoinAndRunsAgree) {
     EXPECT_TRUE(std::any_of(whole.begin(), whole.end(), [](std::int16_t s) { return s != 0; }));
 }
 
+// On a terminal the music's rendering has a progress line of its own, counted in frames of
+// sound from the song's start; elsewhere (the runs above) there is none.
+TEST_F(FrameMusic, ProgressIsShownOnATerminal) {
+    const std::string command = "cd '" + directory_.string() +
+                                "' && script -qec \"'" SCROLLDEMO_FRAMES
+                                "' --music music.wav 300..599\" /dev/null > terminal.txt";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    const std::vector<unsigned char> bytes = read_bytes(directory_ / "terminal.txt");
+    const std::string terminal(bytes.begin(), bytes.end());
+    EXPECT_TRUE(terminal.starts_with("\rscrolldemo-frames: music, ")) << terminal;
+    const std::size_t last = terminal.rfind("\rscrolldemo-frames: ");
+    EXPECT_TRUE(
+        terminal.substr(last).starts_with("\rscrolldemo-frames: music, 600 of 600 frames, "))
+        << terminal;
+    EXPECT_TRUE(terminal.ends_with(" left\033[K\r\n")) << terminal;
+}
+
 // The song is 69 seconds long and starts over, as in the demo: no second of a 90-second
 // recording is silent.
 TEST_F(FrameMusic, TheSongRepeats) {
@@ -664,6 +707,10 @@ TEST_F(FrameRenderer, AnInterruptedRunLeavesOnlyCompleteFrames) {
         ASSERT_GE(child, 0);
         if (child == 0) {
             std::freopen(error_file.c_str(), "w", stderr);
+            // Where the picture fixture is.
+            if (::chdir(directory_.c_str()) != 0) {
+                ::_exit(127);
+            }
             ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--out", out.c_str(), "0..100000",
                     nullptr);
             ::_exit(127);
@@ -691,18 +738,86 @@ TEST_F(FrameRenderer, AnInterruptedRunLeavesOnlyCompleteFrames) {
     }
 }
 
-// Counting the frames of a huge range takes no time: with the progress line on a terminal, the
-// first frame is written at once.
-TEST_F(FrameRenderer, TheFirstFrameOfAHugeRangeComesAtOnce) {
-    const std::string command = "cd '" + directory_.string() +
-                                "' && script -qec \"timeout 3 '" SCROLLDEMO_FRAMES
-                                "' --raw --out frames 0..9223372036854775807\" /dev/null > "
-                                "terminal.txt";
-    static_cast<void>(std::system(command.c_str()));
-    EXPECT_EQ(fs::file_size(directory_ / "frames/frame-000000.raw"), 640u * 480u * 4u);
-    const std::vector<unsigned char> bytes = read_bytes(directory_ / "terminal.txt");
-    EXPECT_NE(std::string(bytes.begin(), bytes.end()).find(" of 9223372036854775808 frames, "),
-              std::string::npos);
+// On a terminal, the progress total is counted at once however many frames or stepped ranges
+// there are, and a run toward a far first frame shows how far it is and the time left.
+TEST_F(FrameRenderer, ProgressComesAtOnceForHugeAndManyRanges) {
+    std::string thirty_stepped;
+    for (int range = 0; range < 30; ++range) {
+        thirty_stepped += " 0..10:2";
+    }
+    const struct {
+        std::string frames;
+        std::string shown;
+        const char* first_file;
+    } cases[] = {
+        {"0..268435455", " of 268435456 frames, ", "frame-000000.raw"},
+        {thirty_stepped, "\rscrolldemo-frames: 6 of 6 frames, ", "frame-000010.raw"},
+        {"200000000", "\rscrolldemo-frames: at frame ", nullptr},
+    };
+    int run = 0;
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.frames);
+        const std::string out = "run" + std::to_string(run++);
+        const std::string command = "cd '" + directory_.string() +
+                                    "' && script -qec \"timeout 3 '" SCROLLDEMO_FRAMES
+                                    "' --raw --out " +
+                                    out + " " + item.frames + "\" /dev/null > terminal.txt";
+        static_cast<void>(std::system(command.c_str()));
+        if (item.first_file != nullptr) {
+            EXPECT_EQ(fs::file_size(directory_ / out / item.first_file), 640u * 480u * 4u);
+        }
+        const std::vector<unsigned char> bytes = read_bytes(directory_ / "terminal.txt");
+        const std::string terminal(bytes.begin(), bytes.end());
+        const std::size_t shown = terminal.find(item.shown);
+        ASSERT_NE(shown, std::string::npos) << terminal;
+        EXPECT_NE(terminal.find(" frames/s, ", shown), std::string::npos) << terminal;
+        EXPECT_NE(terminal.find(" left\033[K", shown), std::string::npos) << terminal;
+    }
+}
+
+// Without its picture the frames are drawn on the noise alone, after one line naming the file,
+// the folder and why, as scrolldemo says it; a picture cut short shows the rows it holds. The
+// run goes on and ends with status 0.
+TEST_F(FrameRenderer, AMissingOrRefusedPictureIsSaidAndTheFramesGoOn) {
+    const std::string without = "the frames are drawn without it";
+    const struct {
+        const char* picture;
+        const char* reason;
+        std::string consequence;
+    } cases[] = {
+        {"missing", "cannot open: No such file or directory", without},
+        {"directory", "cannot open: Is a directory", without},
+        {"text", "not a BMP file", without},
+        {"cut short", "truncated pixel data", "the frames show the part of it that could be read"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.picture);
+        const fs::path picture = directory_ / "horse.bmp";
+        fs::remove_all(picture);
+        const std::string kind = item.picture;
+        if (kind == "text") {
+            std::ofstream(picture) << "no picture\n";
+        } else if (kind == "directory") {
+            fs::create_directory(picture);
+        } else if (kind == "cut short") {
+            // The header and the picture's 5 bottom rows, of 112 bytes each with their padding.
+            write_picture(picture);
+            fs::resize_file(picture, 54 + 5 * 112);
+        }
+        const ToolRun result = run_tool("--seed 1 --raw --out frames 0");
+        EXPECT_EQ(result.status, 0);
+        const std::string line = "scrolldemo-frames: \"horse.bmp\" in " +
+                                 fs::canonical(directory_).string() + ": " + item.reason + "; " +
+                                 item.consequence;
+        EXPECT_TRUE(result.error_output.starts_with(line)) << result.error_output;
+        EXPECT_EQ(std::count(result.error_output.begin(), result.error_output.end(), '\n'), 1);
+        const std::vector<unsigned char> backdrop =
+            read_bytes(directory_ / "frames/frame-000000.raw");
+        ASSERT_EQ(backdrop.size(), 640u * 480u * 4u);
+        EXPECT_EQ(
+            raw_pixel(backdrop, 0, picture_height - 1) == picture_colour(0, picture_height - 1),
+            kind == "cut short");
+    }
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #pragma once
 
+// The result room: the one shape in which every room and program hands back what it made, or
+// the Failure that kept it from being made. It uses nothing but the standard library.
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -70,3 +73,13 @@ public:
 private:
     std::optional<Failure> failure_;
 };
+
+// Hands the failure back to the caller when the result holds one: `RETURN_IF_FAILED(opened);`
+// for a named result, `RETURN_IF_FAILED(step());` for one used only here. The expression is
+// evaluated once; its failure converts to the caller's own Result.
+#define RETURN_IF_FAILED(result_expression)                                 \
+    do {                                                                    \
+        if (auto&& checked_result = (result_expression); !checked_result) { \
+            return checked_result.failure();                                \
+        }                                                                   \
+    } while (false)

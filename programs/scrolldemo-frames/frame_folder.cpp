@@ -1,0 +1,53 @@
+#include "programs/scrolldemo-frames/frame_folder.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "demo/run_demo.h"
+#include "programs/scrolldemo-frames/frame_files.h"
+#include "programs/scrolldemo-frames/frame_writers.h"
+#include "programs/scrolldemo-frames/png_writer.h"
+#include "programs/scrolldemo-frames/raw_frame.h"
+#include "programs/scrolldemo-frames/usable_cores.h"
+#include "programs/scrolldemo-frames/wanted_frames.h"
+
+namespace {
+
+// Frames handed to the writers and not yet written, for each writer thread: enough that none
+// waits for the drawing, few enough that memory stays small (1.2 MB a frame).
+constexpr std::size_t frames_in_flight_per_writer = 2;
+
+std::string frame_file_name(const FrameOptions& options, std::int64_t frame) {
+    char name[40];
+    std::snprintf(name, sizeof name, "frame-%06lld.%s", static_cast<long long>(frame),
+                  options.raw ? "raw" : "png");
+    return (std::filesystem::path(*options.out_dir) / name).string();
+}
+
+// Where the frame's file goes wrong, if it does; on any thread.
+Result<> write_frame_file(const FrameOptions& options, std::int64_t frame,
+                          const std::vector<Colour>& pixels) {
+    const std::string file_name = frame_file_name(options, frame);
+    if (options.raw) {
+        return write_whole_file(file_name, raw_frame_bytes(pixels));
+    }
+    return write_png_rgb(file_name, demo_screen_width, demo_screen_height, pixels.data());
+}
+
+}  // namespace
+
+Result<> save_frames(const FrameOptions& options) {
+    const int threads = usable_cores();
+    FrameWriters writers(threads, frames_in_flight_per_writer * static_cast<std::size_t>(threads),
+                         [&](std::int64_t frame, const std::vector<Colour>& pixels) {
+                             return write_frame_file(options, frame, pixels);
+                         });
+    const FrameSink sink{[&](std::int64_t frame, Screen& screen) {
+                             return writers.hand_over(frame, [&](std::vector<Colour>& pixels) {
+                                 copy_screen_pixels(screen, pixels);
+                             });
+                         },
+                         [&] { return writers.written(); }, [&] { return writers.finish(); }};
+    return render_wanted_frames(options, sink);
+}
