@@ -5,18 +5,20 @@
 # the main thread's share and the threads grouped by name. Each run starts a fresh X server;
 # the medians of all runs come last.
 #
-#   tools/bench-window.sh [--weston] [RUNS [SCROLLDEMO]]
+#   tools/bench-window.sh [--weston | --screensaver] [RUNS [SCROLLDEMO]]
 #
 # --weston: the demo through SDL's Wayland driver under weston (its desktop shell, a 1024x768
-# output) nested in the X server, in place of X11. RUNS defaults to 5. SCROLLDEMO defaults to
+# output) nested in the X server, in place of X11. --screensaver: the demo as a screen saver's
+# display mode (--root, silent as XScreenSaver runs it by default), drawn into the X server's
+# 1024x768 root window in place of a window of its own. RUNS defaults to 5. SCROLLDEMO defaults to
 # the release build, built first; naming another build measures that one instead, for instance
 # an older one to compare with.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 session=x11
-if [ "${1:-}" = --weston ]; then
-    session=weston
+if [ "${1:-}" = --weston ] || [ "${1:-}" = --screensaver ]; then
+    session=${1#--}
     shift
 fi
 runs=${1:-5}
@@ -65,17 +67,20 @@ presenting() {
 # One run: prints "cpu threads rss_mib main_cpu main_waits" and a line per thread name.
 measure_once() {
     start_display
-    local driver=x11
+    local driver=x11 arguments=()
     if [ "$session" = weston ]; then
         start_weston 1024x768 desktop-shell.so
         driver=wayland
+    elif [ "$session" = screensaver ]; then
+        arguments=(--root)
     fi
     (cd "$assets" && SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-        exec "$scrolldemo") >"$work/stdout" 2>"$work/stderr" &
+        exec "$scrolldemo" "${arguments[@]}") >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
     pids+=("$pid")
-    if [ "$session" = weston ]; then
-        # Its window is weston's to show; the presentation thread is up once it is.
+    if [ "$session" != x11 ]; then
+        # Its window is weston's to show, or the root window: the presentation thread is up
+        # once it is.
         wait_for 10 presenting "$pid" || fail "no window appeared; stderr: $(cat "$work/stderr")"
     else
         wait_for 10 find_window || fail "no window appeared; stderr: $(cat "$work/stderr")"
@@ -118,6 +123,8 @@ measure_once() {
 
 if [ "$session" = weston ]; then
     echo "scrolldemo $seconds s under weston in Xvfb + openbox, $runs runs: $scrolldemo"
+elif [ "$session" = screensaver ]; then
+    echo "scrolldemo --root $seconds s in Xvfb + openbox's root window, $runs runs: $scrolldemo"
 else
     echo "scrolldemo $seconds s under Xvfb + openbox, $runs runs: $scrolldemo"
 fi

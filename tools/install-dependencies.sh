@@ -35,6 +35,8 @@ test_packages=(
     xvfb openbox xdotool wmctrl x11-utils imagemagick
     # the same under a Wayland compositor nested in the X server
     weston
+    # the screen saver's display mode under the real XScreenSaver daemon, its settings' check
+    xscreensaver libxml2-utils
     # the Debian package (dpkg-shlibdeps, file for CPack) and its checks, the man pages
     dpkg-dev file lintian desktop-file-utils groff-base man-db
     # the README's animated preview (tools/make-preview.sh)

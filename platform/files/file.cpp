@@ -45,6 +45,14 @@ bool file_same_as(const std::string& first_name, const std::string& second_name)
     return where_name_leads(first_name) == where_name_leads(second_name);
 }
 
+std::string file_name_leads_to(const std::string& file_name) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file_name, error))) {
+        return file_name;
+    }
+    return where_name_leads(file_name).string();
+}
+
 Result<> file_create_if_missing(const std::string& file_name) {
     Result<> created = system_create_if_missing(file_name);
     if (!created) {
@@ -53,9 +61,9 @@ Result<> file_create_if_missing(const std::string& file_name) {
     return {};
 }
 
-// ---- FileSource
+// ---- FileReader
 
-Result<FileSource> FileSource::open(const std::string& file_name) {
+Result<FileReader> FileReader::open(const std::string& file_name) {
     Result<SystemFile> file = system_open(file_name, FileUse::read);
     if (!file) {
         return about(file.failure(), file_name);
@@ -65,15 +73,56 @@ Result<FileSource> FileSource::open(const std::string& file_name) {
         (void)system_close(*file);
         return about(size.failure(), file_name);
     }
-    return FileSource(file_name, *file, *size);
+    return FileReader(file_name, *file, *size);
 }
 
-FileSource::FileSource(std::string file_name, SystemFile file, std::uint64_t size)
-    : file_name_(std::move(file_name)), file_(file), size_(size), at_end_(size == 0) {}
+FileReader::FileReader(std::string file_name, SystemFile file, std::uint64_t size)
+    : file_name_(std::move(file_name)), file_(file), size_(size) {}
 
-FileSource::FileSource(FileSource&& other) noexcept
+FileReader::FileReader(FileReader&& other) noexcept
     : file_name_(std::move(other.file_name_)),
       file_(std::exchange(other.file_, no_system_file)),
+      size_(other.size_) {}
+
+FileReader::~FileReader() {
+    close();
+}
+
+Result<std::size_t> FileReader::read_at(std::uint64_t offset, void* bytes, std::size_t count) {
+    Result<std::size_t> read = system_read_at(file_, offset, bytes, count);
+    if (!read) {
+        return about(read.failure(), file_name_);
+    }
+    return read;
+}
+
+Result<std::uint64_t> FileReader::current_size() const {
+    Result<std::uint64_t> size = system_size(file_);
+    if (!size) {
+        return about(size.failure(), file_name_);
+    }
+    return size;
+}
+
+void FileReader::close() {
+    if (file_ != no_system_file) {
+        (void)system_close(std::exchange(file_, no_system_file));
+    }
+}
+
+// ---- FileSource
+
+Result<FileSource> FileSource::open(const std::string& file_name) {
+    Result<FileReader> file = FileReader::open(file_name);
+    RETURN_IF_FAILED(file);
+    return FileSource(std::move(*file));
+}
+
+FileSource::FileSource(FileReader file)
+    : file_(std::move(file)), size_(file_.size()), at_end_(size_ == 0) {}
+
+FileSource::FileSource(FileSource&& other) noexcept
+    : file_(std::move(other.file_)),
       status_(std::move(other.status_)),
       size_(other.size_),
       at_end_(other.at_end_),
@@ -83,14 +132,10 @@ FileSource::FileSource(FileSource&& other) noexcept
     std::copy_n(other.window_, window_length_, window_);
 }
 
-FileSource::~FileSource() {
-    if (file_ != no_system_file) {
-        (void)system_close(file_);
-    }
-}
+FileSource::~FileSource() = default;
 
 std::uint8_t FileSource::read_outside_window(std::uint64_t offset) {
-    if (offset >= size_ || !status_ || file_ == no_system_file) {
+    if (offset >= size_ || !status_ || !file_.is_open()) {
         at_end_ = true;
         read_limit_ = 0;
         return 0;
@@ -108,13 +153,13 @@ bool FileSource::fill_window(std::uint64_t offset) {
     window_base_ = offset;
     window_length_ = 0;
     const std::uint64_t wanted = std::min(window_capacity, size_ - offset);
-    Result<std::size_t> count = system_read_at(file_, offset, window_, wanted);
+    Result<std::size_t> count = file_.read_at(offset, window_, wanted);
     if (!count) {
-        fail(about(count.failure(), file_name_));
+        fail(count.failure());
         return false;
     }
     if (*count < wanted) {
-        fail({"read", file_name_, "the file shrank while it was read"});
+        fail({"read", file_.name(), "the file shrank while it was read"});
         return false;
     }
     window_length_ = *count;
@@ -130,9 +175,14 @@ void FileSource::fail(Failure failure) {
 }
 
 Result<> FileSource::close() {
-    if (file_ != no_system_file) {
-        (void)system_close(std::exchange(file_, no_system_file));
+    // Read to its end, a file that has grown since it was opened was read only in part.
+    if (status_ && at_end_ && file_.is_open()) {
+        const Result<std::uint64_t> size_now = file_.current_size();
+        if (size_now && *size_now > size_) {
+            status_ = Failure{"read", file_.name(), "the file grew while it was read"};
+        }
     }
+    file_.close();
     at_end_ = true;
     read_limit_ = 0;
     return status_;

@@ -1,15 +1,17 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "platform/files/system_file.h"
 #include "platform/result/result.h"
 
-// The files room: the codec's files (here), the opener of whole
-// files for the other readers (regular_file.h) and the system's side of both (system_file.h,
-// file_posix.cpp or file_windows.cpp; posix_call.h retries an interrupted call, windows_error.h
-// words a Windows error as errno). It uses only the system.
+// The files room, one layer over one system seam: a FileReader read in blocks (the picture, the
+// music), the codec's FileSource and FileDestination (here), and a FileInProgress written under
+// a temporary name and renamed when complete (file_in_progress.h). The system's side of all of
+// them is system_file.h, in file_posix.cpp or file_windows.cpp; posix_call.h retries an
+// interrupted call, windows_error.h words a Windows error as errno. It uses only the system.
 //
 // The codec's files, one byte at a time at any 64-bit offset: a FileSource that is only read and
 // a FileDestination that is created empty and only written. Each keeps a window of its file in
@@ -21,12 +23,49 @@
 // when that file does not exist yet (a dangling link to the other name).
 bool file_same_as(const std::string& first_name, const std::string& second_name);
 
+// Where writing the name puts the bytes: the name itself, or for a link the file it points to,
+// through every link, also where that file does not exist yet.
+std::string file_name_leads_to(const std::string& file_name);
+
 // Creates the named file empty when the name leads to nothing yet, also through a link that
 // dangles; anything that exists is left as it is.
 Result<> file_create_if_missing(const std::string& file_name);
 
+// A regular file open for reading in blocks at any offset, closed when destroyed. Its failures
+// name the file.
+class FileReader {
+public:
+    // Opens the named regular file for reading; a missing file, a directory, a FIFO or a device
+    // is refused.
+    static Result<FileReader> open(const std::string& file_name);
+
+    FileReader(FileReader&& other) noexcept;
+    FileReader& operator=(FileReader&&) = delete;
+    ~FileReader();
+
+    const std::string& name() const { return file_name_; }
+    // The size when it was opened.
+    std::uint64_t size() const { return size_; }
+    bool is_open() const { return file_ != no_system_file; }
+
+    // Reads `count` bytes at the offset, fewer where the file ends; returns how many.
+    Result<std::size_t> read_at(std::uint64_t offset, void* bytes, std::size_t count);
+
+    // The size now, which another writer may have changed since the file was opened.
+    Result<std::uint64_t> current_size() const;
+
+    void close();
+
+private:
+    FileReader(std::string file_name, SystemFile file, std::uint64_t size);
+
+    std::string file_name_;
+    SystemFile file_ = no_system_file;
+    std::uint64_t size_ = 0;
+};
+
 // A regular file read at any offset. Its end is its size when it was opened, so bytes that
-// another writer appends later are never reached.
+// another writer appends later are never reached; close() says when there were such bytes.
 class FileSource {
 public:
     // Opens the named regular file for reading; a missing file, a directory, a FIFO or a device
@@ -54,13 +93,14 @@ public:
     bool at_end() const { return at_end_; }
 
     // Closes the file. Returns the first failure of a read: the system's, or the file's having
-    // shrunk below its size at open, found by the first read that needs bytes past the new end.
+    // shrunk below its size at open, found by the first read that needs bytes past the new end;
+    // else, when the position reached the end, its having grown past that size.
     Result<> close();
 
 private:
     static constexpr std::uint64_t window_capacity = 64 * 1024;
 
-    FileSource(std::string file_name, SystemFile file, std::uint64_t size);
+    explicit FileSource(FileReader file);
 
     // Serves the byte from the window, moving it to the offset first when it does not hold it,
     // and stores the end test's answer and the limit anew.
@@ -68,8 +108,7 @@ private:
     bool fill_window(std::uint64_t offset);
     void fail(Failure failure);  // keeps the first failure and reads nothing more
 
-    std::string file_name_;
-    SystemFile file_ = no_system_file;
+    FileReader file_;
     Result<> status_;
     std::uint64_t size_ = 0;  // the size at open
     // The end test's answer for the position, stored by the slow path only: the fast path serves

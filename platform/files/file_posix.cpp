@@ -1,15 +1,15 @@
 // The files room's system calls on POSIX systems: opening only regular files, positioned reads
-// and writes, and the opener of whole files for the other rooms.
+// and writes, new files for temporaries and their renaming.
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/files/posix_call.h"
-#include "platform/files/regular_file.h"
 #include "platform/files/system_file.h"
 
 namespace {
@@ -68,6 +68,18 @@ Result<SystemFile> system_open(const std::string& file_name, FileUse use) {
     return SystemFile{*descriptor};
 }
 
+Result<std::optional<SystemFile>> system_create_new(const std::string& file_name) {
+    const int descriptor = retry_interrupted(
+        [&] { return ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
+    if (descriptor < 0) {
+        if (errno == EEXIST) {
+            return std::optional<SystemFile>();
+        }
+        return system_failure("create", errno);
+    }
+    return std::optional<SystemFile>(descriptor);
+}
+
 Result<std::uint64_t> system_size(SystemFile file) {
     struct stat status {};
     if (::fstat(descriptor_of(file), &status) != 0) {
@@ -76,12 +88,12 @@ Result<std::uint64_t> system_size(SystemFile file) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_t* bytes,
+Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, void* bytes,
                                    std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t read = retry_interrupted([&] {
-            return ::pread(descriptor_of(file), bytes + done, count - done,
+            return ::pread(descriptor_of(file), static_cast<char*>(bytes) + done, count - done,
                            static_cast<off_t>(offset + done));
         });
         if (read < 0) {
@@ -95,13 +107,13 @@ Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_
     return done;
 }
 
-Result<> system_write_at(SystemFile file, std::uint64_t offset, const char8_t* bytes,
+Result<> system_write_at(SystemFile file, std::uint64_t offset, const void* bytes,
                          std::size_t count) {
     std::size_t done = 0;
     while (done < count) {
         const ssize_t written = retry_interrupted([&] {
-            return ::pwrite(descriptor_of(file), bytes + done, count - done,
-                            static_cast<off_t>(offset + done));
+            return ::pwrite(descriptor_of(file), static_cast<const char*>(bytes) + done,
+                            count - done, static_cast<off_t>(offset + done));
         });
         if (written < 0) {
             return system_failure("write", errno);
@@ -131,14 +143,17 @@ Result<> system_create_if_missing(const std::string& file_name) {
     return {};
 }
 
-Result<InputFile> open_regular_file(const std::string& file_name) {
-    Result<int> descriptor = open_regular(file_name, O_RDONLY, "open");
-    RETURN_IF_FAILED(descriptor);
-    InputFile file(::fdopen(*descriptor, "rb"));
-    if (!file) {
-        const int error_number = errno;
-        ::close(*descriptor);
-        return system_failure("open", error_number);
+Result<> system_replace(const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0) {
+        return system_failure("write", errno);
     }
-    return file;
+    return {};
+}
+
+void system_remove(const std::string& file_name) {
+    ::unlink(file_name.c_str());
+}
+
+long long system_process_id() {
+    return ::getpid();
 }

@@ -1,9 +1,10 @@
 // The files room's system calls on Windows: opening only regular files, in binary, positioned
-// reads and writes on the handle beneath each descriptor, what tells two files apart, and the
-// opener of whole files for the other rooms.
+// reads and writes on the handle beneath each descriptor, new files for temporaries and their
+// renaming by MoveFileEx.
 
 #include <fcntl.h>
 #include <io.h>
+#include <process.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -12,7 +13,6 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/files/regular_file.h"
 #include "platform/files/system_file.h"
 #include "platform/files/windows_error.h"
 
@@ -105,6 +105,19 @@ Result<SystemFile> system_open(const std::string& file_name, FileUse use) {
     return SystemFile{*descriptor};
 }
 
+Result<std::optional<SystemFile>> system_create_new(const std::string& file_name) {
+    const int descriptor =
+        _open(file_name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
+              _S_IREAD | _S_IWRITE);
+    if (descriptor < 0) {
+        if (errno == EEXIST) {
+            return std::optional<SystemFile>();
+        }
+        return system_failure("create", errno);
+    }
+    return std::optional<SystemFile>(descriptor);
+}
+
 Result<std::uint64_t> system_size(SystemFile file) {
     struct _stat64 status {};
     if (_fstat64(descriptor_of(file), &status) != 0) {
@@ -113,14 +126,15 @@ Result<std::uint64_t> system_size(SystemFile file) {
     return static_cast<std::uint64_t>(status.st_size);
 }
 
-Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_t* bytes,
+Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, void* bytes,
                                    std::size_t count) {
     const HANDLE handle = handle_of(descriptor_of(file));
     std::size_t done = 0;
     while (done < count) {
         OVERLAPPED position = at_offset(offset + done);
         DWORD read = 0;
-        if (ReadFile(handle, bytes + done, chunk_of(count - done), &read, &position) == 0) {
+        if (ReadFile(handle, static_cast<char*>(bytes) + done, chunk_of(count - done), &read,
+                     &position) == 0) {
             const DWORD error = GetLastError();
             if (error == ERROR_HANDLE_EOF) {
                 break;
@@ -135,14 +149,15 @@ Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_
     return done;
 }
 
-Result<> system_write_at(SystemFile file, std::uint64_t offset, const char8_t* bytes,
+Result<> system_write_at(SystemFile file, std::uint64_t offset, const void* bytes,
                          std::size_t count) {
     const HANDLE handle = handle_of(descriptor_of(file));
     std::size_t done = 0;
     while (done < count) {
         OVERLAPPED position = at_offset(offset + done);
         DWORD written = 0;
-        if (WriteFile(handle, bytes + done, chunk_of(count - done), &written, &position) == 0) {
+        if (WriteFile(handle, static_cast<const char*>(bytes) + done, chunk_of(count - done),
+                      &written, &position) == 0) {
             return system_failure("write", errno_of(GetLastError()));
         }
         done += written;
@@ -170,14 +185,17 @@ Result<> system_create_if_missing(const std::string& file_name) {
     return {};
 }
 
-Result<InputFile> open_regular_file(const std::string& file_name) {
-    Result<int> descriptor = open_regular(file_name, _O_RDONLY, "open");
-    RETURN_IF_FAILED(descriptor);
-    InputFile file(_fdopen(*descriptor, "rb"));
-    if (!file) {
-        const int error_number = errno;
-        _close(*descriptor);
-        return system_failure("open", error_number);
+Result<> system_replace(const std::string& from, const std::string& to) {
+    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+        return system_failure("write", errno_of(GetLastError()));
     }
-    return file;
+    return {};
+}
+
+void system_remove(const std::string& file_name) {
+    _unlink(file_name.c_str());
+}
+
+long long system_process_id() {
+    return _getpid();
 }

@@ -2,13 +2,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/result/result.h"
 
-// The system's side of the files room, called by file.cpp only (file.h holds a SystemFile in its
-// types): file_posix.cpp provides it, and a port provides its own beside it. Each failure names
-// the step and the system's reason, but no subject: the caller knows the name.
+// The system's side of the files room, called by the room's own files only (file.h holds a
+// SystemFile in its types): file_posix.cpp provides it on POSIX systems, file_windows.cpp on
+// Windows. Each failure names the step and the system's reason, but no subject: the caller
+// knows the name.
 
 // A file open at the system: a descriptor, or the value of a handle.
 using SystemFile = std::intptr_t;
@@ -19,20 +21,25 @@ enum class FileUse {
     create,  // created empty, or an existing file cut to length 0, for writing and reading back
 };
 
-// Opens the name only when it leads to a regular file, or, for `create`, to nothing yet: a FIFO
-// or a device could keep the program waiting, or feed it, for ever, and holds no bytes to read
-// back. The failure's step is "open" or "create".
+// Opens the name only when it leads to a regular file, or, when creating, to nothing yet: a
+// FIFO or a device could keep the program waiting, or feed it, for ever, and holds no bytes to
+// read back. The failure's step is "open" or "create".
 Result<SystemFile> system_open(const std::string& file_name, FileUse use);
+
+// Creates the named file for writing only when nothing has the name yet, so that it is a new
+// regular file of this run; nothing (and no failure) when the name is taken. The step is
+// "create".
+Result<std::optional<SystemFile>> system_create_new(const std::string& file_name);
 
 // The file's length in bytes.
 Result<std::uint64_t> system_size(SystemFile file);
 
 // Reads `count` bytes at the offset, or fewer where the file ends; returns how many.
-Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, char8_t* bytes,
+Result<std::size_t> system_read_at(SystemFile file, std::uint64_t offset, void* bytes,
                                    std::size_t count);
 
 // Writes all `count` bytes at the offset, extending the file (a gap reads as zeros).
-Result<> system_write_at(SystemFile file, std::uint64_t offset, const char8_t* bytes,
+Result<> system_write_at(SystemFile file, std::uint64_t offset, const void* bytes,
                          std::size_t count);
 
 Result<> system_close(SystemFile file);
@@ -40,3 +47,13 @@ Result<> system_close(SystemFile file);
 // Creates the named file empty when the name leads to nothing yet, also through a link that
 // dangles; leaves anything that exists as it is.
 Result<> system_create_if_missing(const std::string& file_name);
+
+// Gives the file at `from` the name `to`, in place of any file that has it. The step is
+// "write", since the caller was writing `to`.
+Result<> system_replace(const std::string& from, const std::string& to);
+
+// Removes the name; nothing is said when it cannot be removed.
+void system_remove(const std::string& file_name);
+
+// This process's number, which sets its temporaries' names apart from another run's.
+long long system_process_id();

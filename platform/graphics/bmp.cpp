@@ -1,19 +1,16 @@
 #include "platform/graphics/bmp.h"
 
-#include <sys/types.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
-#include "platform/files/regular_file.h"
+#include "platform/files/file.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/draw.h"
 
@@ -24,10 +21,6 @@ constexpr std::uint32_t info_header_bytes = 40;
 constexpr std::size_t headers_bytes = file_header_bytes + info_header_bytes;
 constexpr std::size_t palette_capacity = 256;
 constexpr std::size_t palette_entry_bytes = 4;  // blue, green, red, reserved
-// The file is read through a buffer of this size: small enough that a row of which little
-// is drawn costs little more than its drawn bytes, large enough that the rows of a narrow
-// picture come in a few reads.
-constexpr std::size_t file_buffer_bytes = 4096;
 
 // Fills `out` with the input's bytes from `offset` on; false when they cannot all be read.
 using ReadAt = std::function<bool(std::uint64_t offset, std::span<unsigned char> out)>;
@@ -344,54 +337,27 @@ Result<> load_picture(Screen& screen, ByteCursor& input) {
     return decoded.complete;
 }
 
-Failure read_failure(int error_number) {
-    return Failure{"read", {}, std::strerror(error_number)};
-}
-
-// The one use of the file opener: the named regular file, open for reading, or why not.
-// The length of the open file, from its end.
-Result<std::uint64_t> file_size(std::FILE* file) {
-    if (::fseeko(file, 0, SEEK_END) != 0) {
-        return read_failure(errno);
-    }
-    const off_t size = ::ftello(file);
-    if (size < 0) {
-        return read_failure(errno);
-    }
-    return static_cast<std::uint64_t>(size);
-}
-
 }  // namespace
 
 Result<> load_bmp(Screen& screen, const std::string& file_name) {
-    std::array<char, file_buffer_bytes> buffer;  // outlives the stream that reads into it
-    Result<InputFile> opened = open_regular_file(file_name);
-    RETURN_IF_FAILED(opened);
-    std::FILE* file = opened->get();
-    std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
-    const Result<std::uint64_t> size = file_size(file);
-    RETURN_IF_FAILED(size);
-    int read_error = 0;
-    std::uint64_t file_position = *size;
-    // Seeks only past bytes passed over; a seek within the buffer reads nothing.
+    Result<FileReader> file = FileReader::open(file_name);
+    if (!file) {
+        return without_subject(file.failure());
+    }
+    std::optional<Failure> read_failure;
     ByteCursor input(
         [&](std::uint64_t offset, std::span<unsigned char> out) {
-            if (offset != file_position &&
-                ::fseeko(file, static_cast<off_t>(offset), SEEK_SET) != 0) {
-                read_error = errno;
+            const Result<std::size_t> count = file->read_at(offset, out.data(), out.size());
+            if (!count) {
+                read_failure = without_subject(count.failure());
                 return false;
             }
-            const std::size_t count = std::fread(out.data(), 1, out.size(), file);
-            file_position = offset + count;
-            if (count < out.size() && std::ferror(file)) {
-                read_error = errno;
-            }
-            return count == out.size();
+            return *count == out.size();
         },
-        *size);
+        file->size());
     Result<> loaded = load_picture(screen, input);
-    if (!loaded && read_error != 0) {
-        return read_failure(read_error);
+    if (!loaded && read_failure) {
+        return *read_failure;
     }
     return loaded;
 }

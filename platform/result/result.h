@@ -32,6 +32,12 @@ inline std::string failure_text(const Failure& failure) {
     return text + ": " + failure.reason;
 }
 
+// The failure for a caller that names the subject in a line of its own.
+inline Failure without_subject(Failure failure) {
+    failure.subject.clear();
+    return failure;
+}
+
 // The one shape in which every room hands back what it made, or the Failure that kept it from
 // being made. `Result<>` is a step that makes nothing: done, or why not.
 template <typename T = void>

@@ -19,18 +19,18 @@ void limit_software_opengl_threads() {
 // do the same. The X server's extensions tell before OpenGL is loaded; elsewhere (XWayland,
 // Wayland) only the renderer obtained tells. A renderer named in SDL's hint is used as named.
 Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int width, int height,
-                                                         int refresh_rate_hz) {
+                                                         int refresh_rate_hz, int largest_scale) {
     // Only where the refresh rate is known can the presents' spacing tell whether they wait
     // for the blank; elsewhere asking them to would only slow the passes down.
     const bool wait_for_blank = refresh_rate_hz > 0;
     if (SDL_GetHint(SDL_HINT_RENDER_DRIVER) != nullptr) {
-        return present_through_renderer(window, width, height, wait_for_blank);
+        return present_through_renderer(window, width, height, wait_for_blank, largest_scale);
     }
     if (shows_nothing(SDL_GetCurrentVideoDriver()) || opengl_is_software_only(window)) {
-        return present_on_window_surface(window);
+        return present_on_window_surface(window, largest_scale);
     }
     Result<std::unique_ptr<PresentPath>> renderer =
-        present_through_renderer(window, width, height, wait_for_blank);
+        present_through_renderer(window, width, height, wait_for_blank, largest_scale);
     if (!renderer || !renderer_draws_in_software(window)) {
         return renderer;
     }
@@ -40,9 +40,9 @@ Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int
     const bool wayland = std::string_view(SDL_GetCurrentVideoDriver()) == "wayland";
     if (Result<std::unique_ptr<PresentPath>> surface =
             wayland ? present_on_wayland_surface(window, height)
-                    : present_on_window_surface(window)) {
+                    : present_on_window_surface(window, largest_scale)) {
         return surface;
     }
     // A driver without a surface of its own shows it through the renderer anyway.
-    return present_through_renderer(window, width, height, wait_for_blank);
+    return present_through_renderer(window, width, height, wait_for_blank, largest_scale);
 }

@@ -7,8 +7,9 @@
 
 struct SDL_Window;
 
-// How the Screen's marked rows reach the window, at the largest whole scale that fits its
-// client area, centred on black. A path lives and dies on the presentation thread.
+// How the Screen's marked rows reach the window, at the largest whole scale up to a limit that
+// fits its client area, centred on black (place_screen). A path lives and dies on the
+// presentation thread.
 class PresentPath {
 public:
     virtual ~PresentPath() = default;
@@ -25,7 +26,8 @@ public:
 };
 
 // The window's own surface, blitted onto, and only the changed areas put: no OpenGL at all.
-Result<std::unique_ptr<PresentPath>> present_on_window_surface(SDL_Window* window);
+Result<std::unique_ptr<PresentPath>> present_on_window_surface(SDL_Window* window,
+                                                               int largest_scale);
 
 // Buffers in memory shared with the Wayland compositor, attached to SDL's own surface of the
 // window, and only the changed areas damaged: no OpenGL at all. Only under SDL's Wayland driver;
@@ -36,7 +38,8 @@ Result<std::unique_ptr<PresentPath>> present_on_wayland_surface(SDL_Window* wind
 // SDL's renderer, showing a texture the rows are copied into; its presents are asked to wait
 // for the vertical blank when `wait_for_blank`.
 Result<std::unique_ptr<PresentPath>> present_through_renderer(SDL_Window* window, int width,
-                                                              int height, bool wait_for_blank);
+                                                              int height, bool wait_for_blank,
+                                                              int largest_scale);
 
 // True where the renderer just made on this thread draws through OpenGL on the CPU (Mesa's
 // llvmpipe, softpipe or swrast).
@@ -46,6 +49,8 @@ bool renderer_draws_in_software(SDL_Window* window);
 // SDL video starts: some drivers (Wayland) load OpenGL as the window is made.
 void limit_software_opengl_threads();
 
-// The cheap path where it shows the same, else the renderer: see present_path.cpp.
+// The cheap path where it shows the same, else the renderer: see present_path.cpp. The Screen
+// is shown at no larger a scale than `largest_scale`; the Wayland path knows no limit, being
+// for windows of the program's own.
 Result<std::unique_ptr<PresentPath>> choose_present_path(SDL_Window* window, int width, int height,
-                                                         int refresh_rate_hz);
+                                                         int refresh_rate_hz, int largest_scale);

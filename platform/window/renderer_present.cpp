@@ -3,14 +3,16 @@
 #include <string_view>
 
 #include "platform/window/present_path.h"
+#include "platform/window/screen_placement.h"
 
 namespace {
 
-// The Screen in a streaming texture that SDL's renderer draws at the largest whole scale that
-// fits, centred; every present shows the whole window.
+// The Screen in a streaming texture that SDL's renderer draws where place_screen puts it;
+// every present shows the whole window.
 class RendererPresent final : public PresentPath {
 public:
-    explicit RendererPresent(bool wait_for_blank) : wait_for_blank_(wait_for_blank) {}
+    RendererPresent(bool wait_for_blank, int largest_scale)
+        : wait_for_blank_(wait_for_blank), largest_scale_(largest_scale) {}
     ~RendererPresent() override {
         if (texture_ != nullptr) {
             SDL_DestroyTexture(texture_);
@@ -27,8 +29,8 @@ public:
         if (renderer_ == nullptr) {
             return Failure{"draw into", "the window", SDL_GetError()};
         }
-        SDL_RenderSetLogicalSize(renderer_, width, height);
-        SDL_RenderSetIntegerScale(renderer_, SDL_TRUE);
+        width_ = width;
+        height_ = height;
         texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
                                      width, height);
         if (texture_ == nullptr) {
@@ -48,8 +50,15 @@ public:
     }
 
     void present() override {
+        int output_width = 0;
+        int output_height = 0;
+        SDL_GetRendererOutputSize(renderer_, &output_width, &output_height);
+        const ScreenPlacement placement =
+            place_screen(output_width, output_height, width_, height_, largest_scale_);
+        const SDL_Rect shown{placement.left, placement.top, width_ * placement.scale,
+                             height_ * placement.scale};
         SDL_RenderClear(renderer_);  // the borders round a scaled Screen, black
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        SDL_RenderCopy(renderer_, texture_, nullptr, &shown);
         SDL_RenderPresent(renderer_);
     }
 
@@ -57,6 +66,9 @@ public:
 
 private:
     const bool wait_for_blank_;
+    const int largest_scale_;
+    int width_ = 0;  // the Screen's
+    int height_ = 0;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
 };
@@ -66,8 +78,9 @@ constexpr unsigned gl_renderer = 0x1F01;  // GL_RENDERER, for glGetString
 }  // namespace
 
 Result<std::unique_ptr<PresentPath>> present_through_renderer(SDL_Window* window, int width,
-                                                              int height, bool wait_for_blank) {
-    auto path = std::make_unique<RendererPresent>(wait_for_blank);
+                                                              int height, bool wait_for_blank,
+                                                              int largest_scale) {
+    auto path = std::make_unique<RendererPresent>(wait_for_blank, largest_scale);
     RETURN_IF_FAILED(path->create(window, width, height));
     return std::unique_ptr<PresentPath>(std::move(path));
 }

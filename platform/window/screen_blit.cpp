@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 
-#include "platform/window/present_timing.h"
+#include "platform/window/screen_placement.h"
 
 std::optional<SDL_Rect> blit_screen_rows(ScreenAccess& access, int first_row, int row_count,
-                                         SDL_Surface* target) {
+                                         SDL_Surface* target, int largest_scale) {
     // The top byte of a Colour is no alpha (a loaded picture may carry anything there).
     SDL_Surface* rows = SDL_CreateRGBSurfaceWithFormatFrom(
         access.row(first_row), access.width(), row_count, 32,
@@ -14,7 +14,7 @@ std::optional<SDL_Rect> blit_screen_rows(ScreenAccess& access, int first_row, in
         return std::nullopt;
     }
     const ScreenPlacement placement =
-        place_screen(target->w, target->h, access.width(), access.height());
+        place_screen(target->w, target->h, access.width(), access.height(), largest_scale);
     SDL_Rect area{placement.left, placement.top + first_row * placement.scale,
                   access.width() * placement.scale, row_count * placement.scale};
     const SDL_Rect whole_target{0, 0, target->w, target->h};

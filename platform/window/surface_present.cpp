@@ -12,7 +12,8 @@ namespace {
 // only the areas they cover; there is no blank to wait for.
 class SurfacePresent final : public PresentPath {
 public:
-    explicit SurfacePresent(SDL_Window* window) : window_(window) {}
+    SurfacePresent(SDL_Window* window, int largest_scale)
+        : window_(window), largest_scale_(largest_scale) {}
 
     void begin_pass(bool whole) override {
         whole_ = whole;
@@ -31,7 +32,7 @@ public:
             return;
         }
         if (const std::optional<SDL_Rect> shown =
-                blit_screen_rows(access, first_row, row_count, surface)) {
+                blit_screen_rows(access, first_row, row_count, surface, largest_scale_)) {
             changed_areas_.push_back(*shown);
         }
     }
@@ -50,17 +51,19 @@ public:
 
 private:
     SDL_Window* window_;
+    const int largest_scale_;
     std::vector<SDL_Rect> changed_areas_;  // of the surface, since the last present
     bool whole_ = false;                   // this pass shows the whole window
 };
 
 }  // namespace
 
-Result<std::unique_ptr<PresentPath>> present_on_window_surface(SDL_Window* window) {
+Result<std::unique_ptr<PresentPath>> present_on_window_surface(SDL_Window* window,
+                                                               int largest_scale) {
     // Else SDL asks OpenGL whether to draw the window's surface through it.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_GetWindowSurface(window) == nullptr) {
         return Failure{"draw into", "the window", SDL_GetError()};
     }
-    return std::unique_ptr<PresentPath>(std::make_unique<SurfacePresent>(window));
+    return std::unique_ptr<PresentPath>(std::make_unique<SurfacePresent>(window, largest_scale));
 }

@@ -25,11 +25,16 @@ OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
         return not_opened("only 32-bit colour is offered, not " + std::to_string(depth_bits) +
                           "-bit");
     }
+    // Only SDL's X11 driver draws into a window that another program made.
+    if (options.host_window && video_driver.empty()) {
+        video_driver = "x11";
+    }
     auto screen = std::make_unique<Screen>(width, height);
     Result<StartedWindow> started =
         start_presentation(*screen, WindowRequest{options, std::move(video_driver)});
     if (!started) {
-        return not_opened(failure_text(started.failure()));
+        return options.host_window ? started.failure()
+                                   : not_opened(failure_text(started.failure()));
     }
     const WindowFit fit = started->fit;
     screen->attach_presenter(std::move(started->presenter));

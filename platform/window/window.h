@@ -1,21 +1,26 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "platform/graphics/screen.h"
 
 // The window room: the only one that shows the Screen through SDL. It owns the window, its
-// presentation thread (presentation_thread.*), the three ways rows reach the window
-// (present_path.h: the window's own surface, SDL's renderer, and under Wayland only buffers
-// shared with the compositor in wayland_present.*; the blit the first and the last share in
-// screen_blit.*), the pacing of presents and wait_retrace (present_timing.*), SDL video's start
-// (sdl_video.*), the caption (caption.*), the key map (keymap.*), the quieting of SDL's
-// drivers' stderr (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what it
-// asks of the X server (x11_window.*). It uses the graphics room's Screen and the files room's
-// Failure, SDL, and libwayland-client.
+// presentation thread (presentation_thread.*), the window's creation (window_creation.*), its
+// events (window_events.*) and full-screen toggle (fullscreen_toggle.*), the key states it
+// hands the Screen (key_states.*; the key map in keymap.*), the closing of windows still up at
+// exit (close_at_exit.*), the three ways rows reach the window (present_path.h: the window's
+// own surface, SDL's renderer, and under Wayland only buffers shared with the compositor in
+// wayland_present.*; the blit the first and the last share in screen_blit.*), where the Screen
+// sits in the window (screen_placement.*), the pacing of presents and wait_retrace
+// (present_timing.*), SDL video's start (sdl_video.*), the caption (caption.*), the quieting of
+// SDL's drivers' stderr (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what
+// it asks of the X server, a screen saver host's window among it (x11_window.*). It uses the
+// graphics room's Screen and the files room's Failure, SDL, and libwayland-client.
 
 // Stores the first 127 characters of `caption` as the window's title; an open window takes it
 // at once, a window opened later takes it when it opens.
@@ -26,6 +31,11 @@ inline constexpr int largest_window_scale = 8;
 // area.
 inline constexpr int fitting_scale = 0;
 
+// A window that another program owns (a screen saver host's), for the Screen to be drawn into.
+struct HostWindow {
+    std::uint32_t id = 0;  // the X window's number; 0: the root window of the display
+};
+
 // How the window shows the Screen; the Screen itself and every drawing stay one to one.
 struct WindowOptions {
     // 1..8: each Screen pixel is a scale × scale block of its colour; one that does not fit the
@@ -35,6 +45,11 @@ struct WindowOptions {
     // Told, once the window is up, when a scale of 1..8 did not fit: the scale used instead and
     // the usable area in pixels.
     std::function<void(int shown_scale, int area_width, int area_height)> scale_reduced = {};
+    // Set: no window of its own. The Screen is drawn into this one through X11, at the largest
+    // whole scale up to `scale` (fitting_scale: up to 8) that fits it, at least 1, centred on
+    // black, following its size. It takes no input (every key reads as up), grabs nothing, and
+    // the program ends at once with status 0 when the window is destroyed.
+    std::optional<HostWindow> host_window = std::nullopt;
 };
 
 // Opens the Screen in a window of exactly scale·width × scale·height client pixels that cannot

@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -14,6 +16,11 @@ struct XlibFunctions {
     decltype(&XQueryExtension) query_extension = nullptr;
     decltype(&XSetErrorHandler) set_error_handler = nullptr;
     decltype(&XSetIOErrorHandler) set_io_error_handler = nullptr;
+    decltype(&XOpenDisplay) open_display = nullptr;
+    decltype(&XDefaultRootWindow) default_root_window = nullptr;
+    decltype(&XCloseDisplay) close_display = nullptr;
+    decltype(&XSelectInput) select_input = nullptr;
+    decltype(&XSync) sync = nullptr;
 };
 
 template <typename Function>
@@ -29,6 +36,11 @@ const XlibFunctions& xlib() {
             find_function(library, "XQueryExtension", found.query_extension);
             find_function(library, "XSetErrorHandler", found.set_error_handler);
             find_function(library, "XSetIOErrorHandler", found.set_io_error_handler);
+            find_function(library, "XOpenDisplay", found.open_display);
+            find_function(library, "XDefaultRootWindow", found.default_root_window);
+            find_function(library, "XCloseDisplay", found.close_display);
+            find_function(library, "XSelectInput", found.select_input);
+            find_function(library, "XSync", found.sync);
         }
         return found;
     }();
@@ -58,6 +70,12 @@ bool offers_extension(Display* display, const char* name) {
 
 std::atomic<Window> watched_window{0};  // 0: none
 std::atomic<XErrorHandler> previous_error_handler{nullptr};
+// The watched window is a screen saver host's: its end is the program's normal end.
+std::atomic<bool> watched_window_is_hosts{false};
+// While a host's window is being adopted, its absence is noted here instead of ending the
+// program.
+std::atomic<bool> adopting_host_window{false};
+std::atomic<bool> host_window_missing{false};
 
 // Xlib's error handler: ends the program when the watched window is gone, and passes every
 // other error on to the handler it replaced.
@@ -68,6 +86,13 @@ int report_destroyed_window(Display* display, XErrorEvent* error) {
     if (!window_gone) {
         const XErrorHandler previous = previous_error_handler.load();
         return previous != nullptr ? previous(display, error) : 0;
+    }
+    if (adopting_host_window) {
+        host_window_missing = true;
+        return 0;
+    }
+    if (watched_window_is_hosts) {
+        std::_Exit(0);  // the host took its window away: the display mode is over
     }
     std::fprintf(stderr, "%s: the window is gone: another X client destroyed it\n",
                  program_invocation_short_name);
@@ -81,6 +106,45 @@ int report_destroyed_window(Display* display, XErrorEvent* error) {
 int report_lost_display(Display*) {
     std::fprintf(stderr, "%s: the display went away\n", program_invocation_short_name);
     std::_Exit(1);
+}
+
+// Watches `window` with the handlers above; false where Xlib's functions were not found.
+bool watch_window(Window window) {
+    if (xlib().set_error_handler == nullptr) {
+        return false;
+    }
+    watched_window = window;
+    // SDL's own handler stays behind this one for every other error.
+    const XErrorHandler previous = xlib().set_error_handler(report_destroyed_window);
+    if (previous != report_destroyed_window) {
+        previous_error_handler = previous;
+    }
+    if (xlib().set_io_error_handler != nullptr) {
+        xlib().set_io_error_handler(report_lost_display);
+    }
+    return true;
+}
+
+// The root window of the display in DISPLAY, through a connection of its own; 0 where that
+// cannot be opened.
+Window root_window() {
+    if (xlib().open_display == nullptr || xlib().default_root_window == nullptr ||
+        xlib().close_display == nullptr) {
+        return 0;
+    }
+    Display* display = xlib().open_display(nullptr);
+    if (display == nullptr) {
+        return 0;
+    }
+    const Window root = xlib().default_root_window(display);
+    xlib().close_display(display);
+    return root;
+}
+
+std::string window_name(Window window) {
+    char number[32];
+    std::snprintf(number, sizeof number, "0x%lx", window);
+    return std::string("the X window ") + number;
 }
 
 }  // namespace
@@ -99,19 +163,44 @@ bool opengl_is_software_only(SDL_Window* window) {
 void end_program_when_gone(SDL_Window* window) {
     if (window == nullptr) {
         watched_window = 0;
+        watched_window_is_hosts = false;
         return;
     }
     const X11Window x11 = x11_window_of(window);
-    if (x11.display == nullptr || xlib().set_error_handler == nullptr) {
-        return;
+    if (x11.display != nullptr) {
+        watch_window(x11.window);
     }
-    watched_window = x11.window;
-    // SDL's own handler stays behind this one for every other error.
-    const XErrorHandler previous = xlib().set_error_handler(report_destroyed_window);
-    if (previous != report_destroyed_window) {
-        previous_error_handler = previous;
+}
+
+Result<SDL_Window*> adopt_host_window(std::uint32_t id) {
+    const Window window = id != 0 ? id : root_window();
+    if (window == 0) {
+        return Failure{"draw into", "the root window", "the X display could not be opened"};
     }
-    if (xlib().set_io_error_handler != nullptr) {
-        xlib().set_io_error_handler(report_lost_display);
+    if (xlib().select_input == nullptr || xlib().sync == nullptr) {
+        return Failure{"draw into", window_name(window), "Xlib is not loaded"};
     }
+    host_window_missing = false;
+    adopting_host_window = true;
+    watched_window_is_hosts = watch_window(window);
+    SDL_Window* adopted =
+        SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(window)));
+    const X11Window x11 = adopted != nullptr ? x11_window_of(adopted) : X11Window{};
+    if (x11.display != nullptr) {
+        // Its size and exposures only: the host owns the keyboard and the pointer.
+        xlib().select_input(x11.display, window, StructureNotifyMask | ExposureMask);
+        xlib().sync(x11.display, False);
+    }
+    adopting_host_window = false;
+    if (adopted != nullptr && x11.display != nullptr && !host_window_missing) {
+        return adopted;
+    }
+    const std::string reason = host_window_missing  ? "no such window"
+                               : adopted == nullptr ? SDL_GetError()
+                                                    : "it is no X11 window";
+    if (adopted != nullptr) {
+        SDL_DestroyWindow(adopted);
+    }
+    end_program_when_gone(nullptr);
+    return Failure{"draw into", window_name(window), reason};
 }

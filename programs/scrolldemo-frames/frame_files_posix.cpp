@@ -1,59 +1,60 @@
-#include <fcntl.h>
 #include <pthread.h>
-#include <unistd.h>
 
 #include <csignal>
-#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
-#include "platform/files/posix_call.h"
 #include "programs/scrolldemo-frames/frame_files_system.h"
 
 namespace {
 
-// Waits for SIGINT or SIGTERM, then stops and ends the program by the signal.
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGHUP};
+
+const char* signal_name(int signal_number) {
+    switch (signal_number) {
+        case SIGINT:
+            return "SIGINT";
+        case SIGTERM:
+            return "SIGTERM";
+        default:
+            return "SIGHUP";
+    }
+}
+
+bool ignored_at_start(int signal_number) {
+    struct sigaction action {};
+    return ::sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+// Waits for a stop signal, then stops and ends the program by the signal, whose action is still
+// the default one.
 void wait_for_stop_signal(sigset_t signals) {
     int signal_number = 0;
     while (sigwait(&signals, &signal_number) != 0) {
     }
-    stop_now(signal_number == SIGINT ? "SIGINT" : "SIGTERM");
+    stop_now(signal_name(signal_number));
     ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     std::raise(signal_number);
+    std::_Exit(EXIT_FAILURE);  // not reached: each stop signal ends the program by default
 }
 
 }  // namespace
 
-int create_new_file(const std::string& file_name) {
-    return retry_interrupted(
-        [&] { return ::open(file_name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666); });
-}
-
-long long write_some(int descriptor, const unsigned char* bytes, std::size_t count) {
-    return retry_interrupted([&] { return ::write(descriptor, bytes, count); });
-}
-
-int close_file(int descriptor) {
-    return ::close(descriptor);
-}
-
-int replace_file(const std::string& from, const std::string& to) {
-    return std::rename(from.c_str(), to.c_str());
-}
-
-void remove_file(const std::string& file_name) {
-    ::unlink(file_name.c_str());
-}
-
-int process_id() {
-    return static_cast<int>(::getpid());
-}
-
 void call_stop_now_on_stop_requests() {
-    // Blocked here, and so in every thread started later, they reach only the waiting thread.
+    // Blocked here, and so in every thread started later, they reach only the waiting thread. One
+    // ignored at the start, as a shell does for a background job or under nohup, stays ignored.
     sigset_t signals;
     sigemptyset(&signals);
-    sigaddset(&signals, SIGINT);
-    sigaddset(&signals, SIGTERM);
+    bool any_waited_for = false;
+    for (const int signal_number : stop_signals) {
+        if (!ignored_at_start(signal_number)) {
+            sigaddset(&signals, signal_number);
+            any_waited_for = true;
+        }
+    }
+    if (!any_waited_for) {
+        return;
+    }
     ::pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::thread(wait_for_stop_signal, signals).detach();
 }

@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "demo/run_demo.h"
+#include "platform/files/file_in_progress.h"
 #include "programs/scrolldemo-frames/frame_files.h"
 #include "programs/scrolldemo-frames/frame_writers.h"
 #include "programs/scrolldemo-frames/png_writer.h"
@@ -36,6 +39,24 @@ Result<> write_frame_file(const FrameOptions& options, std::int64_t frame,
 }
 
 }  // namespace
+
+std::vector<std::string> existing_frame_files(const FrameOptions& options) {
+    std::vector<std::string> files;
+    std::error_code error;
+    if (!options.out_dir || !std::filesystem::is_directory(*options.out_dir, error)) {
+        return files;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(*options.out_dir, error)) {
+        const std::string name = entry.path().filename().string();
+        long long frame = -1;
+        if (std::sscanf(name.c_str(), "frame-%lld.", &frame) == 1 && frame >= 0 &&
+            entry.path().string() == frame_file_name(options, frame) &&
+            next_frame(options.frames, frame - 1) == frame) {
+            files.push_back(entry.path().string());
+        }
+    }
+    return files;
+}
 
 Result<> save_frames(const FrameOptions& options) {
     const int threads = usable_cores();

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "demo/frame_state.h"
+#include "platform/files/file_in_progress.h"
 #include "platform/sound/song_render.h"
-#include "programs/scrolldemo-frames/frame_files.h"
 
 namespace {
 

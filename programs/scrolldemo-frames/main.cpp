@@ -5,13 +5,30 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
+#include "demo/backdrop.h"
+#include "demo/run_demo.h"
 #include "programs/scrolldemo-frames/frame_files.h"
 #include "programs/scrolldemo-frames/frame_folder.h"
 #include "programs/scrolldemo-frames/frame_options.h"
 #include "programs/scrolldemo-frames/frame_stream.h"
 #include "programs/scrolldemo-frames/record_music.h"
+
+namespace {
+
+// What the run would write over: the WAV, and the wanted frames' files already in the folder.
+std::vector<std::string> existing_outputs(const FrameOptions& options) {
+    std::vector<std::string> outputs = existing_frame_files(options);
+    if (options.music_file) {
+        outputs.push_back(*options.music_file);
+    }
+    return outputs;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     FrameOptions options;
@@ -27,6 +44,12 @@ int main(int argc, char** argv) {
         music_samples = *span;
     }
 
+    if (const Result<> refused = refuse_outputs_over_inputs(existing_outputs(options),
+                                                            {picture_file_name, music_file_name});
+        !refused) {
+        report_failure(refused.failure());
+        return 1;
+    }
     if (options.out_dir) {
         std::error_code directory_error;
         std::filesystem::create_directories(*options.out_dir, directory_error);

@@ -6,7 +6,7 @@
 #include <csetjmp>
 #include <vector>
 
-#include "programs/scrolldemo-frames/frame_files.h"
+#include "platform/files/file_in_progress.h"
 
 namespace {
 

@@ -1,8 +1,12 @@
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
 #include "demo/backdrop.h"
 #include "demo/run_demo.h"
@@ -16,6 +20,12 @@ namespace {
 
 constexpr int scale_option = 256;
 constexpr int fullscreen_option = 257;
+constexpr int window_id_option = 258;
+constexpr int root_option = 259;
+constexpr int music_option = 260;
+
+// Set by XScreenSaver to the window a display mode draws into.
+constexpr char host_window_variable[] = "XSCREENSAVER_WINDOW";
 
 // The help text, around the installed asset folder.
 constexpr char help_before_folder[] =
@@ -35,6 +45,16 @@ constexpr char help_after_folder[] =
     "      --fullscreen     fill the display, at the largest whole scale that fits\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
+    "\n"
+    "As a screen saver's display mode (XScreenSaver's options and variable):\n"
+    "      --window-id=ID   draw into the X window ID (decimal or 0x hex) instead of a\n"
+    "                         window of its own, at the largest whole scale that fits it\n"
+    "                         (at most N with --scale=N); silent, Escape does nothing\n"
+    "      --root           the same, into the window in XSCREENSAVER_WINDOW, else into\n"
+    "                         the root window\n"
+    "      --music          play the music there too\n"
+    "XSCREENSAVER_WINDOW set alone works as --root does. -window-id ID and -root are\n"
+    "taken too. SIGTERM, SIGINT, SIGHUP or the window's end then end it with status 0.\n"
     "\n"
     "Exit status: 0 when Escape ended it; 1 when no window could be opened or the display\n"
     "went away; 2 for a bad command line (also --scale with --fullscreen) or a DIR that\n"
@@ -60,6 +80,65 @@ void report_reduced_scale(int requested_scale, int shown_scale, int area_width, 
     std::fprintf(stderr,
                  "%s: --scale=%d does not fit the display's usable %dx%d; showing --scale=%d\n",
                  demo_program_name, requested_scale, area_width, area_height, shown_scale);
+}
+
+// XScreenSaver's options are written with one dash; getopt_long wants two.
+std::vector<char*> with_two_dashes(int argc, char** argv) {
+    static char window_id[] = "--window-id";
+    static char root[] = "--root";
+    std::vector<char*> arguments(argv, argv + argc);
+    for (char*& argument : arguments) {
+        if (std::string_view(argument) == "-window-id") {
+            argument = window_id;
+        } else if (std::string_view(argument) == "-root") {
+            argument = root;
+        }
+    }
+    arguments.push_back(nullptr);
+    return arguments;
+}
+
+// The screen saver's window the command line and the environment name, if any, or the line
+// refusing a number that names none.
+struct HostWindowChoice {
+    std::optional<HostWindow> window;
+    std::string refusal;  // empty unless refused
+};
+
+HostWindowChoice parse_host_window(const std::string& source, const std::string& text) {
+    if (const std::optional<std::uint32_t> id = parse_window_number(text)) {
+        return {HostWindow{*id}, {}};
+    }
+    return {std::nullopt,
+            source + " wants a window's number, decimal or 0x hex, not \"" + text + "\""};
+}
+
+// --window-id first; else the host's variable, with or without --root; else --root alone: the
+// root window.
+HostWindowChoice choose_host_window(const std::optional<std::string>& window_id, bool root) {
+    if (window_id) {
+        return parse_host_window("--window-id", *window_id);
+    }
+    if (const char* variable = std::getenv(host_window_variable)) {
+        return parse_host_window(host_window_variable, variable);
+    }
+    if (root) {
+        return {HostWindow{}, {}};
+    }
+    return {};
+}
+
+// A screen saver host ends its display mode with a signal; that is the mode's normal end.
+#if defined(_WIN32)
+constexpr int host_signals[] = {SIGTERM, SIGINT};  // Windows has no SIGHUP
+#else
+constexpr int host_signals[] = {SIGTERM, SIGINT, SIGHUP};
+#endif
+
+void end_on_host_signals() {
+    for (const int signal_number : host_signals) {
+        std::signal(signal_number, [](int) { std::_Exit(0); });
+    }
 }
 
 bool in_working_directory(const char* file_name) {
@@ -101,18 +180,31 @@ void report_refused_asset(const ProgramInfo& info, DemoAsset asset, const char* 
 
 int main(int argc, char** argv) {
     const ProgramInfo info = program();
+    std::vector<char*> arguments = with_two_dashes(argc, argv);
     const CommandLine command_line =
-        read_command_line(argc, argv, info,
+        read_command_line(argc, arguments.data(), info,
                           {{"scale", required_argument, nullptr, scale_option},
-                           {"fullscreen", no_argument, nullptr, fullscreen_option}});
+                           {"fullscreen", no_argument, nullptr, fullscreen_option},
+                           {"window-id", required_argument, nullptr, window_id_option},
+                           {"root", no_argument, nullptr, root_option},
+                           {"music", no_argument, nullptr, music_option}});
     if (command_line.exit_status) {
         return *command_line.exit_status;
     }
     WindowOptions window_options;
     bool scale_given = false;
+    std::optional<std::string> window_id;
+    bool root = false;
+    bool music = false;
     for (const auto& [id, value] : command_line.options) {
         if (id == fullscreen_option) {
             window_options.fullscreen = true;
+        } else if (id == window_id_option) {
+            window_id = value;
+        } else if (id == root_option) {
+            root = true;
+        } else if (id == music_option) {
+            music = true;
         } else if (const std::optional<int> scale = parse_scale(value)) {
             window_options.scale = *scale;
             scale_given = true;
@@ -127,10 +219,26 @@ int main(int argc, char** argv) {
     if (scale_given && window_options.fullscreen) {
         return refuse_command_line(info, "--scale and --fullscreen cannot be used together");
     }
-    window_options.scale_reduced = [requested = window_options.scale](int shown, int width,
-                                                                      int height) {
-        report_reduced_scale(requested, shown, width, height);
-    };
+    const HostWindowChoice host_window = choose_host_window(window_id, root);
+    if (!host_window.refusal.empty()) {
+        return refuse_value(info, host_window.refusal);
+    }
+    window_options.host_window = host_window.window;
+    if (host_window.window && window_options.fullscreen) {
+        return refuse_command_line(info, "--fullscreen draws into no screen saver's window");
+    }
+    if (host_window.window) {
+        // The host's window shows as much of the demo as fits, unless a smaller scale is asked.
+        if (!scale_given) {
+            window_options.scale = fitting_scale;
+        }
+        end_on_host_signals();
+    } else {
+        window_options.scale_reduced = [requested = window_options.scale](int shown, int width,
+                                                                          int height) {
+            report_reduced_scale(requested, shown, width, height);
+        };
+    }
     use_installed_files_when_none_here(command_line);
 
     DemoHost host;
@@ -138,7 +246,10 @@ int main(int argc, char** argv) {
     host.open_screen = [window_options] {
         return open_screen(demo_screen_width, demo_screen_height, 32, window_options);
     };
-    host.open_sound = open_sound_output;
+    // A screen saver is silent unless asked: the user has walked away, others may not have.
+    if (!host_window.window || music) {
+        host.open_sound = open_sound_output;
+    }
     host.sound_refused = [&info](const Failure& failure) { report_no_sound(info, failure); };
     host.asset_refused = [&info](DemoAsset asset, const char* file_name, const Failure& failure) {
         report_refused_asset(info, asset, file_name, failure);

@@ -34,4 +34,23 @@ TEST(WholeNumber, ReadsDigitsOnlyWithinTheType) {
     EXPECT_EQ(parse_whole_number<std::int64_t>("9000000000"), 9000000000);
 }
 
+// Decimal or 0x hex as XScreenSaver and xwininfo write it; 0 names no window, and a sign,
+// a bare "0x" or a number past 32 bits is refused.
+TEST(WholeNumber, ReadsWindowNumbersInDecimalOrHex) {
+    const struct {
+        std::string_view text;
+        std::optional<std::uint32_t> expected;
+    } cases[] = {
+        {"4194311", 4194311},        {"0x400007", 0x400007},        {"0X40000a", 0x40000a},
+        {"0xFFFFFFFF", 0xFFFFFFFFu}, {"0x100000000", std::nullopt}, {"0", std::nullopt},
+        {"0x0", std::nullopt},       {"0x", std::nullopt},          {"x10", std::nullopt},
+        {"0x-1", std::nullopt},      {"0x+1", std::nullopt},        {"12ab", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parse_window_number(c.text), c.expected);
+    }
+}
+
 }  // namespace

@@ -106,53 +106,6 @@ focused_is() {
     [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]
 }
 
-# The pixels of a picture file as the lines of a screenshot.
-picture_as_screenshot() {
-    convert "$1" -depth 8 txt:- >"$work/shot.txt"
-}
-
-is_wheel_colour() {
-    # Every colour of the wheel has one channel at 255 and one at 0.
-    local r g b
-    IFS=, read -r r g b <<<"$1"
-    { [ "$r" = 255 ] || [ "$g" = 255 ] || [ "$b" = 255 ]; } &&
-        { [ "$r" = 0 ] || [ "$g" = 0 ] || [ "$b" = 0 ]; }
-}
-
-# What a 1x screenshot of the running demo shows: the bars' wheel colours, the green-only noise
-# and the picture's rows that stay visible.
-check_frame_colours() {
-    for column in 0 100 320 500 639; do
-        is_wheel_colour "$(screen_pixel "$column" 4)" ||
-            fail "top bar at column $column: $(screen_pixel "$column" 4)"
-        is_wheel_colour "$(screen_pixel "$column" 476)" ||
-            fail "bottom bar at column $column: $(screen_pixel "$column" 476)"
-    done
-    # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
-    for row in 430 445 460; do
-        for column in 10 60 120; do
-            IFS=, read -r r g b <<<"$(screen_pixel "$column" "$row")"
-            [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
-        done
-    done
-    check_picture_rows "$assets/horse.bmp"
-}
-
-# Checks that a 640x480 Screen shown at `scale` in picture file `1` is made of scale x scale
-# blocks of one colour, but for a few rows torn by a frame in flight, and that the Screen the
-# blocks make is a frame of the demo.
-check_scaled_frame() {
-    local image=$1 scale=$2
-    local width=$((640 * scale)) height=$((480 * scale))
-    convert "$image" -sample 640x480! "$work/one.png"
-    convert "$work/one.png" -sample "${width}x${height}!" "$work/blocks.png"
-    local differing
-    differing=$(compare -metric AE "$image" "$work/blocks.png" null: 2>&1 || true)
-    [ "$differing" -le $((4 * width)) ] || fail "$differing pixels break the ${scale}x${scale} blocks"
-    picture_as_screenshot "$work/one.png"
-    check_frame_colours
-}
-
 # The client area's size as WIDTHxHEIGHT.
 client_size() {
     xwininfo -id "$window" | awk '$1 == "Width:" { width = $2 } $1 == "Height:" { height = $2 }

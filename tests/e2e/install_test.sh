@@ -39,7 +39,9 @@ bin/rlesample
 bin/scrolldemo-frames
 bin/scrolldemo-record
 games/scrolldemo
+libexec/xscreensaver/kurvolino
 share/applications/org.example.kurvolino.desktop
+share/applications/screensavers/kurvolino.desktop
 share/doc/kurvolino/README.md
 share/doc/kurvolino/changelog.gz
 share/doc/kurvolino/copyright
@@ -57,6 +59,7 @@ share/man/man1/scrolldemo-frames.1.gz
 share/man/man1/scrolldemo-record.1.gz
 share/man/man6/scrolldemo.6.gz
 share/metainfo/org.example.kurvolino.metainfo.xml
+share/xscreensaver/config/kurvolino.xml
 EOF
 }
 
@@ -76,7 +79,8 @@ check_tree() {
     local prefix=$1
     diff <(expected_files) <(cd "$tree" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
         fail "the installed files differ from the layout (< expected, > installed)"
-    for program in bin/rlesample bin/scrolldemo-frames bin/scrolldemo-record games/scrolldemo; do
+    for program in bin/rlesample bin/scrolldemo-frames bin/scrolldemo-record games/scrolldemo \
+        libexec/xscreensaver/kurvolino; do
         [ -x "$tree/$program" ] || fail "$program is not executable"
     done
 
@@ -310,7 +314,7 @@ package)
         fail "sections left in the programs: $(grep ': binary-has-unneeded-section ' "$work/lintian.txt")"
     ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
         fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
-    fields=$(dpkg-deb --field "$deb" Section Depends Recommends Description)
+    fields=$(dpkg-deb --field "$deb" Section Depends Recommends Suggests Description)
     grep -qx 'Section: graphics' <<<"$fields" || fail "not in section graphics: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
         grep -Eq '^Depends: .*libopenmpt0.*' <<<"$fields" ||
@@ -320,6 +324,8 @@ package)
     grep -Eq '^Recommends: .*libdecor-0-plugin-1-cairo' <<<"$fields" &&
         grep -Eq '^Recommends: .*\bffmpeg\b' <<<"$fields" ||
         fail "the package does not recommend libdecor's plugin and FFmpeg: $fields"
+    grep -qx 'Suggests: xscreensaver' <<<"$fields" ||
+        fail "the package does not suggest xscreensaver for its display mode: $fields"
     # Every file of the package lies in the layout under /usr.
     diff <(expected_files | sed 's|^|usr/|') \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||

@@ -2,7 +2,8 @@
 # What the end-to-end checks, tools/test-windows.sh and tools/bench-window.sh share, sourced by
 # each: tools/lib.sh (the scratch folder $work, the processes started in the background, stopped
 # on exit, polling, an X server of its own with a window manager), weston nested in it, the
-# demo's window, and the colours of pixels on screen and in picture files.
+# demo's window, the colours of pixels on screen and in picture files, and what a frame of the
+# demo shows.
 # The sourcing script sets `set -euo pipefail` and may define its own fail MESSAGE (one line on
 # stderr, exit 1) first.
 
@@ -99,4 +100,51 @@ check_picture_rows() {
                 fail "picture pixel ($column, $row) is $(screen_pixel "$column" "$row"), not $expected"
         done
     done
+}
+
+# The pixels of a picture file as the lines of a screenshot.
+picture_as_screenshot() {
+    convert "$1" -depth 8 txt:- >"$work/shot.txt"
+}
+
+is_wheel_colour() {
+    # Every colour of the wheel has one channel at 255 and one at 0.
+    local r g b
+    IFS=, read -r r g b <<<"$1"
+    { [ "$r" = 255 ] || [ "$g" = 255 ] || [ "$b" = 255 ]; } &&
+        { [ "$r" = 0 ] || [ "$g" = 0 ] || [ "$b" = 0 ]; }
+}
+
+# What a 1x screenshot of the running demo shows: the bars' wheel colours, the green-only noise
+# and the rows of the picture in "$assets/horse.bmp" that stay visible.
+check_frame_colours() {
+    for column in 0 100 320 500 639; do
+        is_wheel_colour "$(screen_pixel "$column" 4)" ||
+            fail "top bar at column $column: $(screen_pixel "$column" 4)"
+        is_wheel_colour "$(screen_pixel "$column" 476)" ||
+            fail "bottom bar at column $column: $(screen_pixel "$column" 476)"
+    done
+    # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
+    for row in 430 445 460; do
+        for column in 10 60 120; do
+            IFS=, read -r r g b <<<"$(screen_pixel "$column" "$row")"
+            [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
+        done
+    done
+    check_picture_rows "$assets/horse.bmp"
+}
+
+# Checks that a 640x480 Screen shown at `scale` in picture file `1` is made of scale x scale
+# blocks of one colour, but for a few rows torn by a frame in flight, and that the Screen the
+# blocks make is a frame of the demo.
+check_scaled_frame() {
+    local image=$1 scale=$2
+    local width=$((640 * scale)) height=$((480 * scale))
+    convert "$image" -sample 640x480! "$work/one.png"
+    convert "$work/one.png" -sample "${width}x${height}!" "$work/blocks.png"
+    local differing
+    differing=$(compare -metric AE "$image" "$work/blocks.png" null: 2>&1 || true)
+    [ "$differing" -le $((4 * width)) ] || fail "$differing pixels break the ${scale}x${scale} blocks"
+    picture_as_screenshot "$work/one.png"
+    check_frame_colours
 }

@@ -21,6 +21,7 @@
 
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
+#include "tests/support/file_bytes.h"
 #include "tests/support/process_io.h"
 #include "tests/support/temp_folder.h"
 #include "tools/bmp_writer.h"
@@ -109,13 +110,7 @@ bool all_rows_marked(Screen& screen) {
     return true;
 }
 
-std::string write_file(const TempFolder& folder, const std::string& name, const Bytes& bytes) {
-    const std::string path = folder / name;
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return path;
-}
+using test_files::write_file;
 
 std::vector<Colour> distinct_palette(std::size_t entry_count) {
     std::vector<Colour> palette;
@@ -213,7 +208,8 @@ TEST(LoadBmp, ShowsTheTopLeftOfALargerPicture) {
         };
         const Bytes file = encode_bmp(width, height, bits, palette, value);
         const TempFolder folder("bmp_test");
-        const std::string path = write_file(folder, "large.bmp", file);
+        const std::string path = folder / "large.bmp";
+        write_file(path, file);
 
         auto from_file = backdrop_screen();
         const Result<> file_result = load_bmp(*from_file, path);

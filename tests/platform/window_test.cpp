@@ -17,6 +17,7 @@
 #include "platform/graphics/draw.h"
 #include "platform/graphics/image.h"
 #include "platform/window/present_timing.h"
+#include "platform/window/screen_placement.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -440,6 +441,36 @@ TEST(KeyDown, IsFalseOutsideTheScanCodes) {
     }
     for (int scan_code : {-1, 128, 255, 256, INT_MIN, INT_MAX}) {
         EXPECT_FALSE(key_down(*screen, scan_code)) << scan_code;
+    }
+}
+
+// The largest whole scale up to the limit that fits, never below 1, centred: an area smaller
+// than the Screen (a screen saver's preview) shows its middle.
+TEST(ScreenPlacement, LargestWholeScaleUpToTheLimitCentred) {
+    const struct {
+        int area_width;
+        int area_height;
+        int largest_scale;
+        ScreenPlacement expected;
+    } cases[] = {
+        {640, 480, unlimited_scale, {1, 0, 0}},
+        {1024, 768, unlimited_scale, {1, 192, 144}},
+        {1280, 1024, unlimited_scale, {2, 0, 32}},
+        {1920, 1080, 1, {1, 640, 300}},
+        {7680, 4320, unlimited_scale, {9, 960, 0}},
+        {7680, 4320, 8, {8, 1280, 240}},
+        {620, 470, unlimited_scale, {1, -10, -5}},
+        {320, 240, 8, {1, -160, -120}},
+        {1280, 960, 0, {1, 320, 240}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.area_width) + "x" + std::to_string(c.area_height) +
+                     " up to " + std::to_string(c.largest_scale));
+        const ScreenPlacement placement =
+            place_screen(c.area_width, c.area_height, 640, 480, c.largest_scale);
+        EXPECT_EQ(placement.scale, c.expected.scale);
+        EXPECT_EQ(placement.left, c.expected.left);
+        EXPECT_EQ(placement.top, c.expected.top);
     }
 }
 

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/files/regular_file.h"
 #include "tests/rle/rle_test_support.h"
 
 namespace {
@@ -58,7 +57,8 @@ TEST_F(FileLayer, SourceReadsZeroAtAndPastTheEnd) {
     EXPECT_EQ(failure_of(file->close()), "ok");
 }
 
-TEST_F(FileLayer, SourceEndIsFixedWhenItIsOpened) {
+// Bytes appended after the open are not read, and the close says the copy is short.
+TEST_F(FileLayer, SourceEndIsFixedWhenItIsOpenedAndGrowthIsReported) {
     write_file(name, bytes_of("ABC"));
     Result<FileSource> file = FileSource::open(name);
     ASSERT_TRUE(file.ok());
@@ -68,7 +68,8 @@ TEST_F(FileLayer, SourceEndIsFixedWhenItIsOpened) {
         byte_at(*file, offset++);
     }
     EXPECT_EQ(offset, 3u);
-    EXPECT_EQ(failure_of(file->close()), "ok");
+    EXPECT_EQ(failure_of(file->close()),
+              "cannot read " + name + ": the file grew while it was read");
 }
 
 // The source never creates; the codec creates a missing one first, which leaves an existing
@@ -176,7 +177,7 @@ TEST_F(FileLayer, OpensOnlyRegularFiles) {
     const std::string executable = std::filesystem::read_symlink("/proc/self/exe").string();
     const struct {
         std::string file_name;
-        std::string source_reason;  // also the whole-file opener's
+        std::string source_reason;  // also the readers', who open through FileReader
         std::string destination_reason;
     } cases[] = {
         {fifo, "not a regular file", "not a regular file"},
@@ -192,7 +193,6 @@ TEST_F(FileLayer, OpensOnlyRegularFiles) {
     for (const auto& test_case : cases) {
         SCOPED_TRACE(test_case.file_name);
         EXPECT_EQ(reason(FileSource::open(test_case.file_name)), test_case.source_reason);
-        EXPECT_EQ(reason(open_regular_file(test_case.file_name)), test_case.source_reason);
         if (test_case.file_name != scratch / "missing") {  // creating that is the job
             EXPECT_EQ(reason(FileDestination::create(test_case.file_name)),
                       test_case.destination_reason);

@@ -20,22 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace rle_test {
 
-using Bytes = std::vector<std::uint8_t>;
+using test_files::Bytes;
 
-inline void write_file(const std::string& file_name, const Bytes& bytes) {
-    std::ofstream file(file_name, std::ios::binary | std::ios::trunc);
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
-
-inline Bytes read_file(const std::string& file_name) {
-    std::ifstream file(file_name, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
+using test_files::read_file;
+using test_files::write_file;
 
 inline Bytes bytes_of(const std::string& text) {
     return Bytes(text.begin(), text.end());

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "demo/frame_state.h"
-#include "programs/scrolldemo-frames/frame_files.h"
+#include "platform/files/file_in_progress.h"
 #include "programs/scrolldemo-frames/frame_music.h"
 #include "programs/scrolldemo-frames/frame_ranges.h"
 #include "tests/support/temp_folder.h"
@@ -233,10 +233,42 @@ TEST_F(FileInProgressTest, OnlyTheFinishedFileIsSeen) {
     EXPECT_EQ(fs::file_size(name), 3u);
 }
 
+// A leftover that a killed run could not remove, under the name a temporary would get, is
+// passed over for a fresh name.
+TEST_F(FileInProgressTest, ALeftoverTemporaryIsPassedOver) {
+    const std::string name = (folder_ / "frame.raw").string();
+    for (int number = 0; number < 100; ++number) {
+        std::ofstream(folder_ / (".frame.raw." + std::to_string(::getpid()) + "-" +
+                                 std::to_string(number) + ".part"));
+    }
+    ASSERT_TRUE(write_whole_file(name, std::vector<unsigned char>{1, 2}));
+    EXPECT_EQ(fs::file_size(name), 2u);
+    EXPECT_EQ(names().size(), 101u);
+}
+
+// A link in the file's place is written through: the file it leads to gets the bytes, and the
+// link stays.
+TEST_F(FileInProgressTest, ALinkIsWrittenThrough) {
+    fs::create_directory(folder_ / "elsewhere");
+    std::ofstream(folder_ / "elsewhere" / "old.raw") << "old";
+    fs::create_symlink("elsewhere/old.raw", folder_ / "to old.raw");
+    fs::create_symlink(folder_ / "elsewhere" / "new.raw", folder_ / "to new.raw");
+    for (const char* link : {"to old.raw", "to new.raw"}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(write_whole_file((folder_ / link).string(), std::vector<unsigned char>{7}));
+        EXPECT_TRUE(fs::is_symlink(folder_ / link));
+        EXPECT_EQ(fs::file_size(folder_ / link), 1u);
+    }
+    EXPECT_EQ(fs::file_size(folder_ / "elsewhere" / "old.raw"), 1u);
+    EXPECT_EQ(fs::file_size(folder_ / "elsewhere" / "new.raw"), 1u);
+}
+
 TEST_F(FileInProgressTest, ANameThatIsNoRegularFileIsRefused) {
     const fs::path fifo = folder_ / "fifo.raw";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(folder_ / "folder.raw");
+    fs::create_symlink(fifo, folder_ / "link to fifo.raw");
+    fs::create_symlink("/dev/null", folder_ / "link to device.raw");
     const struct {
         fs::path name;
         std::string reason;
@@ -244,6 +276,8 @@ TEST_F(FileInProgressTest, ANameThatIsNoRegularFileIsRefused) {
         {fifo, "not a regular file"},
         {folder_ / "folder.raw", "Is a directory"},
         {folder_ / "missing" / "frame.raw", "No such file or directory"},
+        {folder_ / "link to fifo.raw", "not a regular file"},
+        {folder_ / "link to device.raw", "not a regular file"},
     };
     for (const auto& item : cases) {
         const Result<> written =
@@ -252,7 +286,8 @@ TEST_F(FileInProgressTest, ANameThatIsNoRegularFileIsRefused) {
         EXPECT_EQ(failure_text(written.failure()),
                   "cannot write " + item.name.string() + ": " + item.reason);
     }
-    EXPECT_EQ(names().size(), 2u);
+    EXPECT_EQ(names().size(), 4u);
+    EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
 }
 
 }  // namespace

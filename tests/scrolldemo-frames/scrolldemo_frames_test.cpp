@@ -682,6 +682,37 @@ TEST_F(FrameMusic, AMissingOrRefusedModuleEndsTheRun) {
     }
 }
 
+// An output that is the module or the picture the run reads, under any name, is refused before
+// anything is written, and the input is left as it was.
+TEST_F(FrameMusic, AnOutputOverAnInputIsRefused) {
+    std::ofstream(directory_ / "horse.bmp") << "a picture";
+    fs::create_directory(directory_ / "frames");
+    fs::create_symlink("../horse.bmp", directory_ / "frames/frame-000003.png");
+    fs::create_hard_link(directory_ / "Zu_lom.xm", directory_ / "song.wav");
+    const struct {
+        const char* arguments;
+        const char* line;
+    } cases[] = {
+        {"--music Zu_lom.xm 0..10", "Zu_lom.xm is the same file as Zu_lom.xm"},
+        {"--music ./horse.bmp 0..10", "./horse.bmp is the same file as horse.bmp"},
+        {"--music song.wav 0..10", "song.wav is the same file as Zu_lom.xm"},
+        {"--out frames 0..10", "frames/frame-000003.png is the same file as horse.bmp"},
+    };
+    const std::vector<unsigned char> module = read_bytes(directory_ / "Zu_lom.xm");
+    for (const auto& item : cases) {
+        SCOPED_TRACE(item.arguments);
+        const ToolRun result = run_tool(item.arguments);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.error_output,
+                  "scrolldemo-frames: " + std::string(item.line) + "; it was left untouched\n");
+        EXPECT_EQ(read_bytes(directory_ / "Zu_lom.xm"), module);
+        EXPECT_EQ(fs::file_size(directory_ / "horse.bmp"), 9u);
+        EXPECT_EQ(files_in(directory_ / "frames").size(), 1u);
+    }
+    // A frame that is not asked for is no output.
+    EXPECT_EQ(run_tool("--raw --out frames 0..1").status, 0);
+}
+
 TEST_F(FrameMusic, AFifoOrALimitStopsTheMusicWithoutAHalfFile) {
     ASSERT_EQ(::mkfifo((directory_ / "fifo.wav").c_str(), 0600), 0);
     const ToolRun fifo = run_tool("--music fifo.wav 0..59");
@@ -695,38 +726,69 @@ TEST_F(FrameMusic, AFifoOrALimitStopsTheMusicWithoutAHalfFile) {
     EXPECT_EQ(stray_names(directory_), std::vector<std::string>{});
 }
 
-// SIGTERM or SIGINT in the middle of a run: the temporaries go, one line says so, the program
-// ends by the signal, and every frame file there is complete.
-TEST_F(FrameRenderer, AnInterruptedRunLeavesOnlyCompleteFrames) {
-    for (const int signal_number : {SIGTERM, SIGINT}) {
-        const std::string name = signal_number == SIGTERM ? "SIGTERM" : "SIGINT";
-        SCOPED_TRACE(name);
-        const fs::path out = directory_ / name;
-        const std::string error_file = (directory_ / "stderr.txt").string();
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            std::freopen(error_file.c_str(), "w", stderr);
-            // Where the picture fixture is.
-            if (::chdir(directory_.c_str()) != 0) {
-                ::_exit(127);
-            }
-            ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--out", out.c_str(), "0..100000",
-                    nullptr);
+// The tool started in `folder` writing frames to `out` from 0 on, its stderr into `error_file`,
+// with the signal `ignored` (0 for none) ignored from its start, as a shell leaves it for a
+// background job; returns once 40 frames are complete.
+pid_t start_writing_frames(const fs::path& folder, const fs::path& out,
+                           const std::string& error_file, int ignored) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::freopen(error_file.c_str(), "w", stderr);
+        // Where the picture fixture is.
+        if (::chdir(folder.c_str()) != 0) {
             ::_exit(127);
         }
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while ((!fs::exists(out) || files_in(out).size() < 40) &&
-               std::chrono::steady_clock::now() < deadline) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        if (ignored != 0) {
+            std::signal(ignored, SIG_IGN);
         }
-        ::kill(child, signal_number);
+        ::execl(SCROLLDEMO_FRAMES, SCROLLDEMO_FRAMES, "--out", out.c_str(), "0..100000", nullptr);
+        ::_exit(127);
+    }
+    // Only complete frames count: the temporaries beside them are hidden names.
+    const auto complete_frames = [&] {
+        const std::set<std::string> names = files_in(out);
+        return std::count_if(names.begin(), names.end(),
+                             [](const std::string& name) { return !name.starts_with("."); });
+    };
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (child > 0 && (!fs::exists(out) || complete_frames() < 40) &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return child;
+}
+
+// A stop signal in the middle of a run: the temporaries go, one line says so, the program ends
+// by the signal, and every frame file there is complete. A signal ignored at the start stays
+// ignored, and another still stops the run.
+TEST_F(FrameRenderer, AnInterruptedRunLeavesOnlyCompleteFrames) {
+    const struct {
+        int ignored;
+        int stop;
+        const char* name;
+    } cases[] = {
+        {0, SIGTERM, "SIGTERM"},      {0, SIGINT, "SIGINT"},       {0, SIGHUP, "SIGHUP"},
+        {SIGINT, SIGTERM, "SIGTERM"}, {SIGTERM, SIGINT, "SIGINT"},
+    };
+    for (const auto& item : cases) {
+        SCOPED_TRACE(std::string(item.name) + " with " + std::to_string(item.ignored) + " ignored");
+        const fs::path out = directory_ / (std::string(item.name) + std::to_string(item.ignored));
+        const std::string error_file = (directory_ / "stderr.txt").string();
+        const pid_t child = start_writing_frames(directory_, out, error_file, item.ignored);
+        ASSERT_GT(child, 0);
         int status = 0;
+        if (item.ignored != 0) {
+            ::kill(child, item.ignored);
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            EXPECT_EQ(::waitpid(child, &status, WNOHANG), 0) << "the ignored signal ended it";
+        }
+        ::kill(child, item.stop);
         ASSERT_EQ(::waitpid(child, &status, 0), child);
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal_number) << status;
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == item.stop) << status;
         const std::vector<unsigned char> error = read_bytes(error_file);
         EXPECT_EQ(std::string(error.begin(), error.end()),
-                  "scrolldemo-frames: stopped by " + name + "; every file written is complete\n");
+                  "scrolldemo-frames: stopped by " + std::string(item.name) +
+                      "; every file written is complete\n");
         EXPECT_EQ(stray_names(out), std::vector<std::string>{});
         const std::set<std::string> written = files_in(out);
         EXPECT_GE(written.size(), 40u);

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/file_bytes.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -114,10 +115,7 @@ std::vector<char> tiny_xm() {
     return xm.data;
 }
 
-void write_file(const fs::path& path, std::span<const char> bytes) {
-    std::ofstream file(path, std::ios::binary);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
+using test_files::write_file;
 
 std::vector<float> read_samples(const fs::path& path) {
     std::ifstream file(path, std::ios::binary);

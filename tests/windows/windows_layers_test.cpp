@@ -15,24 +15,15 @@
 
 #include "platform/console/console.h"
 #include "platform/files/file.h"
-#include "platform/files/regular_file.h"
 #include "rle/rle.h"
+#include "tests/support/file_bytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-using Bytes = std::vector<std::uint8_t>;
-
-Bytes read_file(const fs::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(file), {});
-}
-
-void write_file(const fs::path& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-}
+using test_files::Bytes;
+using test_files::read_file;
+using test_files::write_file;
 
 // A folder of its own for each test, removed after it.
 class WindowsLayers : public ::testing::Test {
@@ -128,10 +119,6 @@ TEST_F(WindowsLayers, OpensOnlyRegularFiles) {
         Result<FileDestination> destination = FileDestination::create(refused.file_name);
         ASSERT_FALSE(destination.ok()) << refused.file_name;
         EXPECT_EQ(destination.failure().reason, refused.reason) << refused.file_name;
-
-        Result<InputFile> whole = open_regular_file(refused.file_name);
-        ASSERT_FALSE(whole.ok()) << refused.file_name;
-        EXPECT_EQ(whole.failure().reason, refused.reason) << refused.file_name;
     }
     EXPECT_TRUE(fs::is_directory(folder / "folder"));
 }
