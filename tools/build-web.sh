@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds scrolldemo for the browser into build/web/: the page (index.html, kurvolino.js), the
 # program (scrolldemo.js and .wasm, scrolldemo.data with the two assets) and the module player
-# (chiptune3/, with its licences). Debian's emscripten compiles it; npm brings the pinned player.
+# (chiptune3/, with its licences), and the screenshot for link previews. Debian's emscripten
+# compiles it; npm brings the pinned player. Every address in the page is relative, so the
+# folder works from any sub-folder of a static web host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -10,7 +12,7 @@ tools/install-dependencies.sh web
 # Debian's emscripten finds its acorn there.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKURVOLINO_WERROR=ON >/dev/null
+    -DKURVOLINO_WERROR=ON -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$PWD=." >/dev/null
 cmake --build build/web-cmake --target scrolldemo-web
 
 # The pinned npm packages, installed again only when the lockfile changed.
@@ -25,11 +27,17 @@ fi
 site=build/web
 rm -rf "$site"
 mkdir -p "$site/chiptune3"
-cp web/index.html web/kurvolino.js "$site/"
+# The screenshot is the page's preview picture in link previews (og:image).
+cp web/index.html web/kurvolino.js docs/screenshot.png "$site/"
 cp build/web-cmake/programs/web/scrolldemo.js build/web-cmake/programs/web/scrolldemo.wasm \
     build/web-cmake/programs/web/scrolldemo.data build/web-cmake/programs/web/set1_keys.js "$site/"
 player="$npm_dir/node_modules/chiptune3"
 cp "$player/chiptune3.js" "$player/chiptune3.worklet.js" "$player/libopenmpt.worklet.js" \
     "$player/LICENSE" "$site/chiptune3/"
 cp web/libopenmpt-LICENSE "$site/chiptune3/LICENSE-libopenmpt"
+# Emscripten names the assets' package with a random UUID, its key in the browser's cache; one
+# made from the package's own bytes keeps the page the same on every build.
+package_id=$(sha256sum "$site/scrolldemo.data" |
+    sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/')
+sed -i -E "s/\"package_uuid\":\"[0-9a-f-]{36}\"/\"package_uuid\":\"$package_id\"/" "$site/scrolldemo.js"
 echo "build-web: the page is in $site/"

@@ -19,6 +19,9 @@ deps=$out/deps
 host=x86_64-w64-mingw32
 toolchain=$root/cmake/mingw-w64-x86_64.cmake
 jobs=$(nproc)
+# No build folder in any object: the same bytes from a checkout anywhere.
+# (GCC takes the last map that matches: the build folder's after the checkout's.)
+no_build_path="-ffile-prefix-map=$root=. -ffile-prefix-map=$out=."
 # Debian 12's releases of the libraries, pinned so that every build of the zip holds the same.
 source_packages=(libsdl2=2.26.5+dfsg-1 libopenmpt=0.6.9-1 libpng1.6=1.6.39-2+deb12u5
     zlib=1:1.2.13.dfsg-1 googletest=1.12.1-0.2)
@@ -46,7 +49,8 @@ add_source_entries() {
 
 # The unpacked source folder of a package, e.g. libsdl2-2.26.5+dfsg.
 source_dir() {
-    find "$sources" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1
+    # (The slash follows $sources where it is a link to sources fetched elsewhere.)
+    find "$sources/" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1
 }
 
 fetch_sources() {
@@ -94,7 +98,8 @@ cross_cmake() {
     shift 2
     cmake -S "$source" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$deps" \
-        -DKURVOLINO_WINDOWS_DEPS="$deps" -Wno-dev "$@" >"$build.log"
+        -DKURVOLINO_WINDOWS_DEPS="$deps" -DCMAKE_C_FLAGS="$no_build_path" \
+        -DCMAKE_CXX_FLAGS="$no_build_path" -Wno-dev "$@" >"$build.log"
     cmake --build "$build" -j "$jobs" >>"$build.log"
     cmake --install "$build" >>"$build.log"
 }
@@ -111,7 +116,8 @@ build_zlib() {
     local file
     for file in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
         inflate inftrees trees uncompr zutil; do
-        $host-gcc-posix -O2 -c "$source/$file.c" -o "$build/$file.o"
+        # shellcheck disable=SC2086 # one flag a word
+        $host-gcc-posix -O2 $no_build_path -c "$source/$file.c" -o "$build/$file.o"
     done
     $host-ar rcs "$build/libz.a" "$build"/*.o
     mkdir -p "$deps/lib/pkgconfig" "$deps/include"
@@ -167,6 +173,7 @@ build_libopenmpt() {
         --without-vorbis --without-vorbisfile --without-pulseaudio --without-portaudio \
         --without-portaudiocpp --without-sndfile --without-flac \
         CXX=$host-g++-posix CC=$host-gcc-posix PKG_CONFIG_LIBDIR="$deps/lib/pkgconfig" \
+        CFLAGS="-O2 $no_build_path" CXXFLAGS="-O2 $no_build_path" \
         >"$build.log" 2>&1 && make -j "$jobs" >>"$build.log" 2>&1 &&
         make install >>"$build.log" 2>&1) || {
         tail -n 30 "$build.log" >&2
@@ -209,6 +216,7 @@ echo "build-windows: the programs"
 project=$out/project
 cmake -S . -B "$project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DKURVOLINO_WERROR=ON -DKURVOLINO_BENCHMARKS=OFF \
+    -DCMAKE_CXX_FLAGS="$no_build_path" \
     -DKURVOLINO_WINDOWS_DEPS="$deps" -DKURVOLINO_WINDOWS_LICENSES="$out/licenses" >/dev/null
 cmake --build "$project" -j "$jobs"
 (cd "$project" && cpack -G ZIP >/dev/null)

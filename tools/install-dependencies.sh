@@ -7,6 +7,9 @@
 #   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
 #   install-dependencies.sh [test] all of these and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
+#   install-dependencies.sh arm64  what cross-building for arm64 and testing under qemu-user need
+#   install-dependencies.sh release run, web, windows and arm64, and what packing a release needs
+#                                  (tools/make-release.sh)
 set -euo pipefail
 # shellcheck source=tools/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -51,15 +54,30 @@ windows_packages=(
     # the zip, and the tests under Wine in an X server of their own
     zip unzip wine wine64 xvfb xdotool x11-utils imagemagick tmux
 )
+arm64_packages=(
+    # Debian's cross toolchain, the arm64 libraries beside the amd64 ones, qemu-user to run them
+    g++-aarch64-linux-gnu crossbuild-essential-arm64 qemu-user-static
+    libsdl2-dev:arm64 libopenmpt-dev:arm64 libpng-dev:arm64 libwayland-dev:arm64
+    libgtest-dev:arm64 libgmock-dev:arm64
+)
+release_packages=(
+    # the source tarball from git, the zips, the packages' checks, what two builds' differences
+    # are; the forge workflow's check
+    git zip unzip dpkg-dev file diffoscope-minimal yamllint
+)
 
 case "${1:-}" in
 run) packages=("${run_packages[@]}") ;;
 record) packages=("${run_packages[@]}" "${record_packages[@]}") ;;
 web) packages=("${web_packages[@]}") ;;
-""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
+""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+    "${arm64_packages[@]}" "${release_packages[@]}") ;;
 windows) packages=("${windows_packages[@]}") ;;
+arm64) packages=("${run_packages[@]}" "${arm64_packages[@]}") ;;
+release) packages=("${run_packages[@]}" "${web_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}"
+    "${release_packages[@]}") ;;
 *)
-    echo "usage: install-dependencies.sh run|record|web|test|windows" >&2
+    echo "usage: install-dependencies.sh run|record|web|test|windows|arm64|release" >&2
     exit 2
     ;;
 esac
@@ -71,7 +89,7 @@ for package in "${packages[@]}"; do
     fi
 done
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
-if [[ "${1:-test}" =~ ^(web|test|windows)$ ]] && ! command -v npm >/dev/null 2>&1; then
+if [[ "${1:-test}" =~ ^(web|test|windows|release)$ ]] && ! command -v npm >/dev/null 2>&1; then
     missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
@@ -79,5 +97,9 @@ fi
 root_available ||
     fail "cannot install ${missing[*]}: not root and no sudo; install them and run again"
 echo "install-dependencies: installing ${missing[*]}"
+# The arm64 libraries install beside the amd64 ones once dpkg knows the architecture.
+if [[ " ${missing[*]}" == *:arm64* ]] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+    as_root dpkg --add-architecture arm64
+fi
 apt_get update -qq
 apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -2,7 +2,8 @@
 # Builds and runs every test: the optimised build with all tests, the unit tests under
 # AddressSanitizer + UndefinedBehaviorSanitizer and under ThreadSanitizer, a short fuzz run,
 # the Debian package and its checks, a check that every C++ file follows .clang-format, and the
-# browser version in headless Chromium; last, the Windows build under Wine.
+# browser version in headless Chromium; the Windows build under Wine; the arm64 build under
+# qemu-user; last, the release built twice and compared, and the forge's workflow checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh
@@ -31,3 +32,10 @@ tools/test-web.sh
 
 echo "== windows"
 tools/test-windows.sh
+
+echo "== arm64"
+tools/test-arm64.sh
+
+echo "== release"
+yamllint --strict .github/workflows
+tools/make-release.sh --again

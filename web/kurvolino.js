@@ -26,15 +26,54 @@ canvas.addEventListener("keyup", (event) => setKey(event, false));
 canvas.addEventListener("blur", () => keys.fill(0));
 canvas.addEventListener("pointerdown", () => canvas.focus());
 
-// The largest whole number of device pixels per Screen pixel that fits the window.
+const main = document.querySelector("main");
+const pagePadding = 8;  // main's padding, CSS pixels on each side
+// Below this share of the width it could fill, a whole scale leaves a phone's canvas too small.
+const minimumWholeShare = 0.9;
+
+// Device pixels per Screen pixel: the largest whole number that fits the room. Where the room is
+// narrower than the Screen at one CSS pixel a pixel (a phone), the canvas takes the width: at a
+// whole number that fills most of it, else at the fitting fractional scale, kept sharp by
+// image-rendering: pixelated.
 function fitCanvas() {
     const ratio = window.devicePixelRatio || 1;
-    const spare = document.querySelector("main").offsetHeight - canvas.offsetHeight;
-    const across = Math.floor((window.innerWidth - 16) * ratio / canvas.width);
-    const down = Math.floor((window.innerHeight - spare) * ratio / canvas.height);
-    const scale = Math.max(1, Math.min(across, down));
+    const spare = document.fullscreenElement ? 2 * pagePadding
+                                             : main.offsetHeight - canvas.offsetHeight;
+    const page = document.documentElement;
+    const roomWidth = page.clientWidth - 2 * pagePadding;
+    const across = roomWidth * ratio / canvas.width;
+    const down = (page.clientHeight - spare) * ratio / canvas.height;
+    const fitting = Math.min(across, down);
+    const whole = Math.max(1, Math.floor(fitting));
+    const narrow = roomWidth < canvas.width;
+    const scale = narrow && whole < minimumWholeShare * fitting ? fitting : whole;
     canvas.style.width = `${canvas.width * scale / ratio}px`;
     canvas.style.height = `${canvas.height * scale / ratio}px`;
+}
+
+// Full screen is the page's main part, where fitCanvas scales the canvas as in a window.
+const fullScreenButton = document.getElementById("fullscreen");
+function toggleFullScreen() {
+    if (document.fullscreenElement) {
+        document.exitFullscreen();
+    } else {
+        main.requestFullscreen().catch((error) => console.warn(`full screen: ${error.message}`));
+    }
+}
+if (document.fullscreenEnabled) {
+    fullScreenButton.hidden = false;
+    fullScreenButton.addEventListener("click", toggleFullScreen);
+    // Where the browser hands F11 to the page, it switches the page's own full screen.
+    document.addEventListener("keydown", (event) => {
+        if (event.code === "F11") {
+            event.preventDefault();
+            toggleFullScreen();
+        }
+    });
+    document.addEventListener("fullscreenchange", () => canvas.focus());
+}
+if (navigator.maxTouchPoints > 0) {
+    hint.textContent = "Sound starts on the first tap.";
 }
 
 // The module player. Commands wait until its worklet is loaded, in the order they came.
@@ -100,6 +139,8 @@ const music = {
 };
 document.addEventListener("keydown", () => music.resume());
 document.addEventListener("pointerdown", () => music.resume());
+// A touch counts as a user gesture only once it is lifted.
+document.addEventListener("pointerup", () => music.resume());
 
 window.kurvolinoPage = {
     music,
@@ -149,7 +190,11 @@ window.Module = {
     print: (text) => console.log(text),
     printErr: showError,
 };
-const program = document.createElement("script");
-program.src = "scrolldemo.js";
-program.onerror = () => showError("scrolldemo: cannot load scrolldemo.js");
-document.body.append(program);
+if (typeof WebAssembly === "object") {
+    const program = document.createElement("script");
+    program.src = "scrolldemo.js";
+    program.onerror = () => showError("scrolldemo: cannot load scrolldemo.js");
+    document.body.append(program);
+} else {
+    statusLine.textContent = "The demo needs WebAssembly, which this browser does not have.";
+}

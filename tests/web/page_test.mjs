@@ -1,6 +1,7 @@
 // The browser version of scrolldemo in headless Chromium, driven over the DevTools protocol:
 // pixels against the native frame renderer, pacing by the display's frames, the music, the
-// Escape key, and a page without errors. tools/test-web.sh builds everything and runs it.
+// Escape key, a phone's screen, and a page without errors. The page is served from a sub-folder,
+// as a static host would serve it. tools/test-web.sh builds everything and runs it.
 //
 // Environment: KURVOLINO_SITE (the built page), KURVOLINO_NPM (the folder whose node_modules
 // holds ws), KURVOLINO_FRAME_700 (scrolldemo-frames --seed 1 --raw 700), CHROMIUM (optional:
@@ -9,7 +10,7 @@
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -108,12 +109,16 @@ let browser;
 let devTools;
 let origin;
 let profile;
+let hostRoot;
 const pageErrors = [];
 
 before(async () => {
+    hostRoot = mkdtempSync(join(tmpdir(), "kurvolino-host-"));
+    mkdirSync(join(hostRoot, "demos"));
+    symlinkSync(site, join(hostRoot, "demos", "kurvolino"));
     server = start("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                               "--directory", site], /port (\d+)/);
-    origin = `http://127.0.0.1:${(await server.found)[1]}`;
+                               "--directory", hostRoot], /port (\d+)/);
+    origin = `http://127.0.0.1:${(await server.found)[1]}/demos/kurvolino`;
 
     profile = mkdtempSync(join(tmpdir(), "kurvolino-chromium-"));
     const flags = [
@@ -151,13 +156,16 @@ after(async () => {
     if (server) {
         await stop(server.child);
     }
-    if (profile) {
-        rmSync(profile, { recursive: true, force: true });
+    for (const folder of [profile, hostRoot]) {
+        if (folder) {
+            rmSync(folder, { recursive: true, force: true });
+        }
     }
 });
 
 // A new tab on `query`, focused, with its errors reported; returns a handle to drive it.
-async function openPage(query) {
+// `screen` emulates a device: { width, height, deviceScaleFactor, mobile, touch }.
+async function openPage(query, screen = null) {
     const { targetId } = await devTools.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } =
         await devTools.send("Target.attachToTarget", { targetId, flatten: true });
@@ -166,6 +174,17 @@ async function openPage(query) {
     await send("Log.enable");
     await send("Page.enable");
     await send("Emulation.setFocusEmulationEnabled", { enabled: true });
+    if (screen) {
+        await send("Emulation.setDeviceMetricsOverride", {
+            width: screen.width, height: screen.height,
+            deviceScaleFactor: screen.deviceScaleFactor, mobile: screen.mobile });
+        await send("Emulation.setTouchEmulationEnabled",
+                   screen.touch ? { enabled: true, maxTouchPoints: 5 } : { enabled: false });
+    }
+    if (screen?.withoutWebAssembly) {
+        await send("Page.addScriptToEvaluateOnNewDocument",
+                   { source: "delete globalThis.WebAssembly;" });
+    }
     await send("Page.navigate", { url: `${origin}/index.html${query}` });
 
     const evaluate = async (expression) => {
@@ -195,8 +214,32 @@ async function openPage(query) {
             }
             return btoa(text);
         })()`), "base64");
+    // A click (or a tap) in the middle of the element `selector`, as the user's own gesture.
+    const press = async (selector, touch = false) => {
+        const { x, y } = await evaluate(`(() => {
+            const box = document.querySelector("${selector}").getBoundingClientRect();
+            return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+        })()`);
+        if (touch) {
+            await send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+            await send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+        } else {
+            const click = { x, y, button: "left", clickCount: 1 };
+            await send("Input.dispatchMouseEvent", { type: "mousePressed", ...click });
+            await send("Input.dispatchMouseEvent", { type: "mouseReleased", ...click });
+        }
+    };
+    // The canvas's shown size in device pixels and what it is of the page's width.
+    const canvasBox = () => evaluate(`(() => {
+        const canvas = document.getElementById("screen");
+        const box = canvas.getBoundingClientRect();
+        return { deviceWidth: box.width * devicePixelRatio,
+                 deviceHeight: box.height * devicePixelRatio,
+                 share: box.width / document.documentElement.clientWidth,
+                 rendering: getComputedStyle(canvas).imageRendering };
+    })()`);
     const close = () => devTools.send("Target.closeTarget", { targetId });
-    return { evaluate, waitFor, key, canvasPixels, close };
+    return { evaluate, waitFor, key, canvasPixels, press, canvasBox, close };
 }
 
 // The first pixel where the canvas's RGBA differs from the Screen's Colours (4 bytes each,
@@ -305,6 +348,65 @@ test("frames advance at the display's rate; the music plays; a held Escape ends 
         await page.waitFor(`audio.state === "closed"`, 2000, "the music's output to close");
         await page.key("keyUp", "Escape", "Escape", 27);
     });
+    await page.close();
+});
+
+test("on a phone the canvas takes the width, sharp; the hint speaks of a tap; full screen works",
+     async () => {
+    const page = await openPage("?seed=1",
+        { width: 390, height: 844, deviceScaleFactor: 3, mobile: true, touch: true });
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 0", 30000, "a frame");
+    assert.equal(await page.evaluate("document.documentElement.clientWidth"), 390,
+                 "the page is not laid out at the phone's width");
+    const box = await page.canvasBox();
+    assert.ok(box.share >= 0.9, `the canvas spans ${box.share} of the width`);
+    assert.equal(box.rendering, "pixelated");
+    assert.ok(Math.abs(box.deviceWidth / box.deviceHeight - width / height) < 0.01,
+              `a ${box.deviceWidth}x${box.deviceHeight} canvas`);
+    assert.match(await page.evaluate(`document.getElementById("hint").textContent`), /tap/);
+
+    await page.press("#fullscreen", true);
+    await page.waitFor("document.fullscreenElement", 5000, "full screen");
+    assert.equal(await page.evaluate("document.fullscreenElement.localName"), "main");
+    await page.evaluate("document.exitFullscreen()");
+    await page.waitFor("!document.fullscreenElement", 5000, "the end of full screen");
+    await page.close();
+});
+
+test("in a desktop window the canvas is a whole number of device pixels a pixel", async () => {
+    for (const screen of [{ width: 1000, height: 800, deviceScaleFactor: 1 },
+                          { width: 1500, height: 1200, deviceScaleFactor: 1 },
+                          { width: 1000, height: 800, deviceScaleFactor: 2 }]) {
+        const page = await openPage("?seed=1&stop=1", { ...screen, mobile: false, touch: false });
+        await page.waitFor("window.kurvolinoPage && kurvolinoPage.ended", 30000, "the run to end");
+        const box = await page.canvasBox();
+        const scale = box.deviceWidth / width;
+        assert.ok(Number.isInteger(scale) && scale >= 1 && box.deviceHeight === height * scale,
+                  `${JSON.stringify(screen)}: a ${box.deviceWidth}x${box.deviceHeight} canvas`);
+        await page.close();
+    }
+});
+
+test("a browser without WebAssembly gets one line saying so", async () => {
+    const page = await openPage("", { width: 1000, height: 800, deviceScaleFactor: 1,
+                                      mobile: false, touch: false, withoutWebAssembly: true });
+    await page.waitFor(`document.getElementById("status").textContent`, 10000, "the line");
+    assert.match(await page.evaluate(`document.getElementById("status").textContent`),
+                 /needs WebAssembly/);
+    await page.close();
+});
+
+test("the page describes itself for link previews", async () => {
+    const page = await openPage("?stop=1");
+    await page.waitFor("window.kurvolinoPage", 10000, "the page");
+    const tags = await page.evaluate(`Object.fromEntries([...document.querySelectorAll(
+        "meta[name], meta[property]")].map((tag) => [tag.name || tag.getAttribute("property"),
+                                                     tag.content]))`);
+    assert.match(tags.viewport, /width=device-width/);
+    assert.ok(tags.description && tags["og:description"] && tags["og:title"]);
+    const image = await fetch(new URL(tags["og:image"], `${origin}/index.html`));
+    assert.equal(image.status, 200);
+    assert.equal(image.headers.get("content-type"), "image/png");
     await page.close();
 });
 
