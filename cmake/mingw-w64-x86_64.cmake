@@ -27,3 +27,6 @@ set(PKG_CONFIG_ARGN --static)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
+
+# The build's own tools (the icon generator) run under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -50,7 +50,7 @@ add_source_entries() {
 
 # The unpacked source folder of a package, e.g. libsdl2-2.26.5+dfsg.
 source_dir() {
-    find "$sources" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1
+    find "$sources/" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1
 }
 
 fetch_sources() {
@@ -213,6 +213,9 @@ build_googletest
 gather_licenses
 
 echo "build-windows: the programs"
+# The icon generator runs under Wine while the programs build, in a prefix of the build's own,
+# without the .NET and HTML runtimes that Wine would offer to install.
+export WINEPREFIX=${WINEPREFIX:-$out/wine-build-prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 project=$out/project
 cmake -S . -B "$project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DKURVOLINO_WERROR=ON -DKURVOLINO_BENCHMARKS=OFF \
