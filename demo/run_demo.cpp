@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr char caption[] = "Kurvolino";
 constexpr int escape_scan_code = 1;
 constexpr int mixing_rate = 64000;
 constexpr int sound_channels = 32;
@@ -81,7 +80,7 @@ bool run_frame(Screen& screen, FrameState& state) {
 
 Result<> run_demo(const DemoHost& host) {
     if (host.set_caption) {
-        host.set_caption(caption);
+        host.set_caption(demo_caption);
     }
     OpenedScreen opened = host.open_screen();
     if (!opened) {

@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -9,6 +10,7 @@
 #include "demo/whole_number.h"
 #include "platform/sound/sound.h"
 #include "platform/window/window.h"
+#include "programs/scrolldemo/error_boxes.h"
 #include "programs/shared/build_info.h"
 #include "programs/shared/command_line.h"
 
@@ -100,6 +102,7 @@ void report_refused_asset(const ProgramInfo& info, DemoAsset asset, const char* 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool lines_in_boxes = error_lines_to_boxes(demo_caption);
     const ProgramInfo info = program();
     const CommandLine command_line =
         read_command_line(argc, argv, info,
@@ -143,6 +146,15 @@ int main(int argc, char** argv) {
     host.asset_refused = [&info](DemoAsset asset, const char* file_name, const Failure& failure) {
         report_refused_asset(info, asset, file_name, failure);
     };
+    if (lines_in_boxes) {
+        // What the start had to say (a missing file, no sound) in one box before frame 1.
+        host.after_drawing = [](std::int64_t frame, Screen&) {
+            if (frame == 0) {
+                show_start_lines();
+            }
+            return true;
+        };
+    }
     if (const Result<> run = run_demo(host); !run) {
         std::fprintf(stderr, "%s: %s\n", info.name, failure_text(run.failure()).c_str());
         return 1;
