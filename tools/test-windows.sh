@@ -215,14 +215,39 @@ EOF
 diff "$work/zip-expected" "$work/zip-files" || fail "the zip does not hold the files above"
 unzip -q "$zip_file" -d "$work/unpacked"
 unpacked=$work/unpacked/$folder
-[ "$(grep -c $'\r$' "$unpacked/README.txt")" = "$(wc -l <"$unpacked/README.txt")" ] ||
-    fail "README.txt does not end every line with CR LF"
+# Text for Notepad: every line ends CR LF, and README.txt's fit 78 columns.
+for text_file in "$unpacked/README.txt" "$unpacked/LICENSE" "$unpacked"/licenses/*.txt; do
+    [ "$(grep -c $'\r$' "$text_file")" = "$(wc -l <"$text_file")" ] ||
+        fail "${text_file#"$unpacked/"} does not end every line with CR LF"
+done
+awk '{ sub(/\r$/, "") } length($0) > 78 { print; bad = 1 } END { exit bad }' \
+    "$unpacked/README.txt" || fail "README.txt has lines longer than 78 columns"
 # Nothing but the DLLs of Windows itself: the libraries and runtimes are linked in.
 system_dlls='kernel32|msvcrt|user32|gdi32|imm32|ole32|oleaut32|shell32|advapi32|version|winmm|setupapi'
 for program in scrolldemo scrolldemo-frames rlesample; do
     others=$(x86_64-w64-mingw32-objdump -p "$unpacked/$program.exe" |
         sed -n 's/.*DLL Name: \(.*\)\.dll$/\1/Ip' | tr 'A-Z' 'a-z' | grep -v -x -E "$system_dlls" || true)
     [ -z "$others" ] || fail "$program.exe needs DLLs that Windows lacks: $others"
+done
+
+echo "== windows: the programs' icon, version and manifest"
+for program in scrolldemo scrolldemo-frames rlesample; do
+    python3 tests/windows/pe_resources.py "$unpacked/$program.exe" >"$work/$program.resources"
+    resources=$work/$program.resources
+    [ "$(sed -n 's/^icon //p' "$resources" | tr '\n' ' ')" = "16 24 32 48 64 256 " ] ||
+        fail "$program.exe's icon sizes: $(grep '^icon' "$resources" | tr '\n' ' ')"
+    for string in "FileVersion $version" "ProductVersion $version" "ProductName Kurvolino" \
+        "OriginalFilename $program.exe" "LegalCopyright Copyright (c) 2026 The Kurvolino developers"; do
+        grep -q "^version $string" "$resources" || fail "$program.exe's version has no $string"
+    done
+    grep -q '^version FileDescription .' "$resources" || fail "$program.exe has no FileDescription"
+    # Windows 10 and 11, per-monitor v2 DPI awareness, the UTF-8 code page, common controls 6.
+    for setting in 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' \
+        '>PerMonitorV2, PerMonitor</dpiAwareness>' '>UTF-8</activeCodePage>' \
+        'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+        tr -s ' \n' ' ' <"$resources" | grep -q -F "$setting" ||
+            fail "$program.exe's manifest lacks $setting"
+    done
 done
 
 echo "== windows: scrolldemo.exe from the unpacked zip"
@@ -243,7 +268,7 @@ for arguments in --version --bogus --scale=9 stray "-C missing-folder"; do
         echo "$status" >>"$work/$side.out"
     done
     cmp "$work/linux.out" "$work/windows.out" && cmp "$work/linux.err" "$work/windows.err" ||
-        fail "scrolldemo $arguments: not the Linux build's lines and status"
+        fail "scrolldemo $arguments: not the Linux build's lines and status: $(cat "$work/windows.out" "$work/windows.err")"
 done
 
 # Sets `client` to the demo window's client area, the child inside the frame that Wine draws.
@@ -278,4 +303,80 @@ xdotool keyup Escape
 if grep -v -e "^CRITICAL: " "$work/stderr" | grep -q .; then
     fail "the demo printed lines of its own: $(cat "$work/stderr")"
 fi
+echo "== windows: scrolldemo.exe without a console: its lines in a box"
+# Sets `box` to a window captioned Kurvolino other than the demo's own.
+find_box() {
+    local candidate
+    for candidate in $(xdotool search --onlyvisible --name '^Kurvolino$' 2>/dev/null); do
+        if ! xwininfo -children -id "$candidate" | grep -q ' 640x480+'; then
+            box=$candidate
+            return 0
+        fi
+    done
+    return 1
+}
+# Starts scrolldemo.exe ($2...) in folder $1 as Explorer does; box_pid, its status in $1/status.
+# SDL's disk driver, where a sound device is wanted, says so on standard error: the dummy one
+# where nothing may be shown.
+start_without_console() {
+    local folder=$1
+    shift
+    (
+        cd "$folder"
+        status=0
+        SDL_DISKAUDIOFILE="$folder/audio.raw" wine "$project/tests/windows/without_console.exe" \
+            "$unpacked/scrolldemo.exe" "$@" || status=$?
+        echo "$status" >status
+    ) &
+    box_pid=$!
+    pids+=("$box_pid")
+}
+# With no window manager, a click on its title makes a window of Wine's the active one.
+activate() {
+    xdotool mousemove --window "$1" 40 8 click 1 sleep 0.5 windowfocus "$1"
+}
+close_box() {
+    activate "$box"
+    xdotool key Return
+}
+# Waits for the run in folder $1 to end, at most 20 seconds.
+wait_for_end() {
+    wait_for 20 test -s "$1/status" || fail "scrolldemo in ${1#"$work/"} did not end"
+    wait "$box_pid" || true
+}
+# A refused command line: the box, then status 2, as from a console.
+mkdir -p "$work/box-refused"
+start_without_console "$work/box-refused" --bogus
+wait_for 30 find_box || fail "scrolldemo --bogus without a console showed no box"
+close_box
+wait_for_end "$work/box-refused"
+[ "$(cat "$work/box-refused/status")" = 2 ] ||
+    fail "scrolldemo --bogus without a console: status $(cat "$work/box-refused/status"), not 2"
+# The music missing where it is started: the box over the backdrop, then the demo runs on
+# until Escape, status 0.
+mkdir -p "$work/box-music"
+cp assets/horse.bmp "$work/box-music/"
+SDL_AUDIODRIVER=disk start_without_console "$work/box-music"
+wait_for 30 find_box || fail "scrolldemo without its music and a console showed no box"
+close_box
+wait_for 10 eval '! find_box' || fail "the box about the music did not close at Return"
+wait_for 10 find_client || fail "the demo did not go on after the box"
+activate "$window"
+xdotool keydown Escape
+wait_for_end "$work/box-music"
+xdotool keyup Escape
+[ "$(cat "$work/box-music/status")" = 0 ] ||
+    fail "scrolldemo without its music: status $(cat "$work/box-music/status") after Escape"
+# With both files beside it, nothing but the demo: no box.
+mkdir -p "$work/box-none"
+cp assets/horse.bmp assets/Zu_lom.xm "$work/box-none/"
+SDL_AUDIODRIVER=dummy start_without_console "$work/box-none"
+wait_for 30 find_client || fail "the demo without a console opened no window"
+sleep 2
+! find_box || fail "the demo with both files showed a box"
+activate "$window"
+xdotool keydown Escape
+wait_for_end "$work/box-none"
+xdotool keyup Escape
+[ "$(cat "$work/box-none/status")" = 0 ] || fail "the demo without a console: status not 0"
 echo "windows: every check passed"
