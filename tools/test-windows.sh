@@ -10,6 +10,11 @@ fail() {
     exit 1
 }
 
+# Whether the Windows program's output $2 is the Linux program's $1, each line ended CR LF.
+same_but_crlf() {
+    sed 's/$/\r/' "$1" | cmp -s - "$2"
+}
+
 tools/build-windows.sh
 # The Linux programs that the Windows ones must match.
 cmake --preset ci >/dev/null
@@ -79,16 +84,18 @@ done
     cd "$work/frames"
     status=0
     "$linux/programs/scrolldemo-frames/scrolldemo-frames" --raw --out refused-linux 3 2>linux-refused || status=$?
-    echo "$status" >>linux-refused
+    echo "$status" >linux-refused-status
     status=0
     wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --raw --out refused-windows 3 2>windows-refused ||
         status=$?
-    echo "$status" >>windows-refused
+    echo "$status" >windows-refused-status
 )
 # The name the tool joins takes Windows' own separator.
-sed 's/refused-linux/refused-windows/' "$work/frames/linux-refused" |
-    cmp - <(tr '\\' / <"$work/frames/windows-refused") ||
-    fail "a folder in a frame's place: $(cat "$work/frames/windows-refused")"
+sed 's/refused-linux/refused-windows/' "$work/frames/linux-refused" >"$work/frames/linux-refused-named"
+tr '\\' / <"$work/frames/windows-refused" >"$work/frames/windows-refused-named"
+same_but_crlf "$work/frames/linux-refused-named" "$work/frames/windows-refused-named" &&
+    cmp -s "$work/frames/linux-refused-status" "$work/frames/windows-refused-status" ||
+    fail "a folder in a frame's place: $(cat "$work/frames/windows-refused"{,-status})"
 [ "$(ls -A "$work/frames/refused-windows")" = frame-000003.raw ] ||
     fail "the refused frame left $(ls -A "$work/frames/refused-windows")"
 
@@ -140,10 +147,10 @@ for option in --help --version; do
     mkdir -p "$work/rle$option/linux" "$work/rle$option/windows"
     run_rlesample "$work/rle$option/linux" "$linux/programs/rlesample/rlesample" "$option" </dev/null
     run_rlesample "$work/rle$option/windows" wine "$project/programs/rlesample/rlesample.exe" "$option" </dev/null
-    for file in status stdout stderr; do
-        cmp "$work/rle$option/linux/$file" "$work/rle$option/windows/$file" ||
-            fail "rlesample $option: $file differs from the Linux build's"
-    done
+    cmp "$work/rle$option/linux/status" "$work/rle$option/windows/status" &&
+        same_but_crlf "$work/rle$option/linux/stdout" "$work/rle$option/windows/stdout" &&
+        cmp "$work/rle$option/linux/stderr" "$work/rle$option/windows/stderr" ||
+        fail "rlesample $option: not the Linux build's output with CR LF"
     [ ! -e "$work/rle$option/windows/sampletxt.rle" ] || fail "rlesample $option ran the codec"
 done
 printf 'Compressing...\r\nRLE\r\nDecompressing...\r\nRLE\r\nWell done...\r\n' |
@@ -265,10 +272,24 @@ for arguments in --version --bogus --scale=9 stray "-C missing-folder"; do
         # shellcheck disable=SC2086 # the arguments are words
         (cd "$work" && "${program[@]}" $arguments >"$work/$side.out" 2>"$work/$side.err") ||
             status=$?
-        echo "$status" >>"$work/$side.out"
+        echo "$status" >"$work/$side.status"
     done
-    cmp "$work/linux.out" "$work/windows.out" && cmp "$work/linux.err" "$work/windows.err" ||
-        fail "scrolldemo $arguments: not the Linux build's lines and status: $(cat "$work/windows.out" "$work/windows.err")"
+    cmp -s "$work/linux.status" "$work/windows.status" &&
+        same_but_crlf "$work/linux.out" "$work/windows.out" &&
+        same_but_crlf "$work/linux.err" "$work/windows.err" ||
+        fail "scrolldemo $arguments: not the Linux build's lines with CR LF and status: $(cat "$work/windows."{out,err,status})"
+done
+
+echo "== windows: every --help fits 79 columns on both systems, and ends its lines CR LF here"
+for program in scrolldemo scrolldemo-frames rlesample; do
+    "$linux/programs/$program/$program" --help >"$work/$program-help-linux"
+    wine "$unpacked/$program.exe" --help </dev/null >"$work/$program-help-windows"
+    for side in linux windows; do
+        awk '{ sub(/\r$/, "") } length($0) > 79 { print; bad = 1 } END { exit bad }' \
+            "$work/$program-help-$side" || fail "$program --help on $side is wider than 79 columns"
+    done
+    [ "$(grep -c -v $'\r$' "$work/$program-help-windows")" = 0 ] ||
+        fail "$program.exe --help ends lines without CR LF"
 done
 
 # Sets `client` to the demo window's client area, the child inside the frame that Wine draws.

@@ -22,25 +22,26 @@ constexpr int fullscreen_option = 257;
 // The help text, around the installed asset folder.
 constexpr char help_before_folder[] =
     "Usage: scrolldemo [OPTION]...\n"
-    "Show the Kurvolino demo in a 640x480 window with its music; hold Escape to end it.\n"
-    "F11 or Alt+Enter switches between the window and full screen.\n"
-    "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory, or from the installed\n"
-    "folder where the working directory holds neither; without them it runs silent or without\n"
-    "its picture.\n"
+    "Show the Kurvolino demo in a 640x480 window with its music; hold Escape to end\n"
+    "it. F11 or Alt+Enter switches between the window and full screen.\n"
+    "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory, or from the\n"
+    "installed folder where the working directory holds neither; without them it\n"
+    "runs silent or without its picture.\n"
     "\n"
     "  -C, --directory=DIR  change into DIR first; the installed files are in\n"
     "                         ";
 constexpr char help_after_folder[] =
     "\n"
-    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default 1), at\n"
-    "                         most the largest that fits the display; auto: that largest\n"
+    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default\n"
+    "                         1), at most the largest that fits the display;\n"
+    "                         auto: that largest\n"
     "      --fullscreen     fill the display, at the largest whole scale that fits\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
-    "Exit status: 0 when Escape ended it; 1 when no window could be opened or the display\n"
-    "went away; 2 for a bad command line (also --scale with --fullscreen) or a DIR that\n"
-    "cannot be entered.\n";
+    "Exit status: 0 when Escape ended it; 1 when no window could be opened or the\n"
+    "display went away; 2 for a bad command line (also --scale with --fullscreen)\n"
+    "or a DIR that cannot be entered.\n";
 
 ProgramInfo program() {
     return {demo_program_name,
