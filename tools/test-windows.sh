@@ -325,11 +325,12 @@ if grep -v -e "^CRITICAL: " "$work/stderr" | grep -q .; then
     fail "the demo printed lines of its own: $(cat "$work/stderr")"
 fi
 echo "== windows: scrolldemo.exe without a console: its lines in a box"
-# Sets `box` to a window captioned Kurvolino other than the demo's own.
+# Sets `box` to a window captioned Kurvolino other than the demo's own ($window, once found).
 find_box() {
     local candidate
     for candidate in $(xdotool search --onlyvisible --name '^Kurvolino$' 2>/dev/null); do
-        if ! xwininfo -children -id "$candidate" | grep -q ' 640x480+'; then
+        if [ "$candidate" != "$window" ] &&
+            ! xwininfo -children -id "$candidate" | grep -q ' 640x480+'; then
             box=$candidate
             return 0
         fi
@@ -378,10 +379,10 @@ wait_for_end "$work/box-refused"
 mkdir -p "$work/box-music"
 cp assets/horse.bmp "$work/box-music/"
 SDL_AUDIODRIVER=disk start_without_console "$work/box-music"
+wait_for 30 find_client || fail "the demo without its music and a console opened no window"
 wait_for 30 find_box || fail "scrolldemo without its music and a console showed no box"
 close_box
 wait_for 10 eval '! find_box' || fail "the box about the music did not close at Return"
-wait_for 10 find_client || fail "the demo did not go on after the box"
 activate "$window"
 xdotool keydown Escape
 wait_for_end "$work/box-music"
