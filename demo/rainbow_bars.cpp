@@ -10,10 +10,10 @@ constexpr std::int32_t ramp_length = 128;
 
 // The ramps are exact before rounding; their one half, 127.5 at offset 64, becomes 128.
 int ramp_up(int offset) {
-    return round_half_even(offset / 128.0 * 255.0);
+    return round_half_even(offset / static_cast<double>(ramp_length) * 255.0);
 }
 int ramp_down(int offset) {
-    return round_half_even(255.0 - offset / 128.0 * 255.0);
+    return round_half_even(255.0 - offset / static_cast<double>(ramp_length) * 255.0);
 }
 
 }  // namespace

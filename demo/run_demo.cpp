@@ -6,13 +6,11 @@
 #include "demo/rainbow_bars.h"
 #include "demo/text_strips.h"
 #include "platform/graphics/random.h"
-#include "platform/sound/song_render.h"
 
 namespace {
 
 constexpr int escape_scan_code = 1;
 constexpr int mixing_rate = 64000;
-constexpr int sound_channels = 32;
 
 void report_refused(const DemoHost& host, DemoAsset asset, const char* file_name,
                     const Failure& failure) {
@@ -36,7 +34,7 @@ Music start_music(const DemoHost& host) {
     if (!host.open_sound) {
         return {};
     }
-    Result<std::unique_ptr<SoundOutput>> opened = host.open_sound(mixing_rate, sound_channels, 0);
+    Result<std::unique_ptr<SoundOutput>> opened = host.open_sound(mixing_rate);
     if (!opened) {
         if (host.sound_refused) {
             host.sound_refused(opened.failure());
@@ -50,7 +48,7 @@ Music start_music(const DemoHost& host) {
     } else {
         report_refused(host, DemoAsset::music, music_file_name, loaded.failure());
     }
-    music.output->set_master_volume(music.song, demo_master_volume);
+    music.output->set_master_volume(music.song, music_volume);
     music.output->play_song(music.song);
     return music;
 }

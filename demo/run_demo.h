@@ -19,6 +19,8 @@ inline constexpr char demo_caption[] = "Kurvolino";
 // The two files a run reads from the working directory.
 enum class DemoAsset { music, picture };
 inline constexpr char music_file_name[] = "Zu_lom.xm";  // the picture's: backdrop.h
+// The master volume the music plays at, 0..255: the module's own level. Recordings use it too.
+inline constexpr int music_volume = 255;
 
 // The demo's Screen: 640 × 480, in a window, on a page or headless.
 inline constexpr int demo_screen_width = 640;
@@ -32,11 +34,9 @@ struct DemoHost {
     std::function<void(std::string_view caption)> set_caption;
     // Opens the 640 × 480 Screen, or says why it could not.
     std::function<OpenedScreen()> open_screen;
-    // Opens sound output at `mixing_rate` Hz with `channels` voices (flags 0), or says why it
-    // could not; the run then goes on silent. Empty for a run that is always silent.
-    std::function<Result<std::unique_ptr<SoundOutput>>(int mixing_rate, int channels,
-                                                       unsigned flags)>
-        open_sound;
+    // Opens sound output at `mixing_rate` Hz, or says why it could not; the run then goes on
+    // silent. Empty for a run that is always silent.
+    std::function<Result<std::unique_ptr<SoundOutput>>(int mixing_rate)> open_sound;
 
     // Told when sound output did not open, with why; the run goes on silent. May be empty.
     std::function<void(const Failure& failure)> sound_refused;

@@ -296,7 +296,7 @@ DecodedRows read_rows(ByteCursor& input, const InformationHeader& header, const 
     const std::uint64_t drawn_bytes = bytes_for_pixels(picture.width, header.bits_per_pixel);
     std::vector<unsigned char> row(static_cast<std::size_t>(drawn_bytes));
     const std::uint64_t rest_of_row = padded_row_bytes - drawn_bytes;
-    const DecodedRows truncated{picture.height, refusal("truncated pixel data")};
+    const DecodedRows truncated{picture.height, refusal(truncated_pixel_data)};
     // The file's first rows lie below the picture's drawn part: passed over in one step.
     const std::uint64_t rows_below =
         static_cast<std::uint64_t>(header.height) - static_cast<std::uint64_t>(picture.height);

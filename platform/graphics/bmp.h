@@ -10,6 +10,10 @@
 // the failure says why nothing was drawn, or only the rows read in full. It names no subject,
 // the caller knows the file.
 
+// The reason of the one failure after which the rows read in full are drawn: the file ends
+// within its pixel data.
+inline constexpr char truncated_pixel_data[] = "truncated pixel data";
+
 // Reads a BMP file with the 40-byte information header (1, 4, 8, 24 or 32 bits a pixel,
 // uncompressed, rows stored bottom-up) and copies it onto the Screen with its top-left pixel at
 // (0, 0); the file is read before the screen lock is taken. A file whose rows are stored

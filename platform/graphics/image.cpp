@@ -8,12 +8,12 @@
 
 namespace {
 
-// The pixel buffers of destroyed Images, kept for the next image_create. The demo makes and
-// frees two 160 KiB strips in every frame; handed back to the C library, that memory goes back
-// to the system and is faulted in afresh each time. Buffers beyond a Screen's worth of pixels
-// are freed, so a large Image does not stay around.
+// The pixel buffers of destroyed Images, kept for the next image_create. Images made and freed
+// again every frame would otherwise hand their memory back to the C library, which gives it
+// back to the system, to be faulted in afresh each time. A few buffers of up to 1 MiB each are
+// kept, so a large Image does not stay around.
 constexpr std::size_t kept_buffers = 2;
-constexpr std::size_t largest_kept_pixels = 640 * 480;
+constexpr std::size_t largest_kept_pixels = (std::size_t{1} << 20) / sizeof(Colour);
 
 struct SpareBuffers {
     SpareBuffers() { buffers.reserve(kept_buffers); }  // so that keeping one never allocates

@@ -26,10 +26,10 @@ struct Image {
 
 // A width × height Image with every pixel exactly `fill`, all 32 bits. Null when a side is
 // not positive or the buffer cannot be had. The buffers of destroyed Images are reused, so
-// making and freeing the demo's strips every frame costs no system calls.
+// making and freeing a few small Images every frame costs no system calls.
 std::unique_ptr<Image> image_create(int width, int height, Colour fill);
 
 // Ends the Image at once, in the caller's order. Its buffer is kept for a later image_create
-// while fewer than two are kept and it holds no more than a 640 × 480 Screen's pixels; any
-// other buffer is freed.
+// while fewer than two are kept and it holds no more than 1 MiB of pixels; any other buffer
+// is freed.
 void image_destroy(std::unique_ptr<Image> image);

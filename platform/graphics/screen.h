@@ -27,8 +27,6 @@ public:
 class Screen {
 public:
     static constexpr int key_count = 128;  // PC set-1 scan codes 0..127
-    // The characters of a caption that a window's or a page's title keeps.
-    static constexpr int caption_characters = 127;
 
     Screen(int width, int height);
     ~Screen();  // stops the presenter before the pixels go

@@ -36,8 +36,7 @@ std::int32_t master_gain_millibel(int volume) {
     return static_cast<std::int32_t>(std::lround(2000.0 * std::log10(volume / 255.0)));
 }
 
-void set_demo_mix(openmpt_module* module, int volume) {
-    openmpt_module_set_repeat_count(module, repeat_for_ever);
+void set_song_volume(openmpt_module* module, int volume) {
     openmpt_module_set_render_param(module, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
                                     master_gain_millibel(volume));
 }
@@ -57,7 +56,7 @@ Result<RenderedSong> load_rendered_song(const char* file_name) {
     if (!song) {
         return Failure{{}, {}, "not a tracker module"};
     }
-    set_demo_mix(song.get(), demo_master_volume);
+    openmpt_module_set_repeat_count(song.get(), repeat_for_ever);
     return song;
 }
 

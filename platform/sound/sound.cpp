@@ -18,49 +18,42 @@ struct Song {
 namespace {
 
 constexpr int output_channels = song_channels;
-// 32 ms at 64000 Hz: short enough to start at once, long enough not to starve while the demo
-// draws.
+// Sample frames a callback fills: a few tens of ms at the usual rates, short enough to start at
+// once, long enough not to starve while the program draws.
 constexpr Uint16 buffer_frames = 2048;
 
 // What the audio thread reads. `current` changes only under the device lock, which SDL also
 // holds around every call of render().
-struct Output {
-    SDL_AudioDeviceID device = 0;  // 0 while no device is open
+struct Playing {
     int mixing_rate = 0;
     Song* current = nullptr;
 };
 
-Output output;
-
 // Runs on the audio device's thread: the current song, or silence.
 void render(void* user_data, Uint8* stream, int length) {
-    const Output& state = *static_cast<const Output*>(user_data);
+    const Playing& playing = *static_cast<const Playing*>(user_data);
     float* samples = reinterpret_cast<float*>(stream);
     const std::size_t frames = static_cast<std::size_t>(length) / (sizeof(float) * output_channels);
     std::size_t rendered = 0;
-    if (state.current != nullptr) {
-        rendered = openmpt_module_read_interleaved_float_stereo(state.current->module,
-                                                                state.mixing_rate, frames, samples);
+    if (playing.current != nullptr) {
+        rendered = openmpt_module_read_interleaved_float_stereo(
+            playing.current->module, playing.mixing_rate, frames, samples);
     }
     std::fill(samples + rendered * output_channels, samples + frames * output_channels, 0.0f);
 }
 
-// Holds the device lock, so that the audio thread is not inside render(); does nothing when
-// no device is open.
+// Holds the device lock, so that the audio thread is not inside render().
 class DeviceLock {
 public:
-    DeviceLock() {
-        if (output.device != 0) {
-            SDL_LockAudioDevice(output.device);
-        }
+    explicit DeviceLock(SDL_AudioDeviceID device) : device_(device) {
+        SDL_LockAudioDevice(device_);
     }
-    ~DeviceLock() {
-        if (output.device != 0) {
-            SDL_UnlockAudioDevice(output.device);
-        }
-    }
+    ~DeviceLock() { SDL_UnlockAudioDevice(device_); }
     DeviceLock(const DeviceLock&) = delete;
     DeviceLock& operator=(const DeviceLock&) = delete;
+
+private:
+    SDL_AudioDeviceID device_;
 };
 
 // alsa-lib's error handler, snd_lib_error_handler_t.
@@ -86,118 +79,107 @@ Failure not_opened(std::string reason) {
     return {"open", "a sound device", std::move(reason)};
 }
 
-// The library's calls behind the seam a host hands to the demo.
+// An open audio device and the song it plays; closing the device joins its thread.
 class DeviceOutput final : public SoundOutput {
 public:
     DeviceOutput() = default;
-    ~DeviceOutput() override { sound_close(); }
+    ~DeviceOutput() override {
+        if (device_ != 0) {
+            SDL_CloseAudioDevice(device_);
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        }
+    }
     DeviceOutput(const DeviceOutput&) = delete;
     DeviceOutput& operator=(const DeviceOutput&) = delete;
 
-    Result<Song*> load_song(const char* file_name) override { return music_load_song(file_name); }
-    void set_master_volume(Song* song, int volume) override {
-        music_set_master_volume(song, volume);
+    Result<> open(int mixing_rate) {
+        if (mixing_rate < lowest_song_rate || mixing_rate > highest_song_rate) {
+            return not_opened("the mixing rate must be " + std::to_string(lowest_song_rate) +
+                              " to " + std::to_string(highest_song_rate) + " Hz, not " +
+                              std::to_string(mixing_rate));
+        }
+        quiet_alsa();
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            return not_opened(SDL_GetError());
+        }
+        playing_.mixing_rate = mixing_rate;
+        SDL_AudioSpec wanted{};
+        wanted.freq = mixing_rate;
+        wanted.format = AUDIO_F32SYS;
+        wanted.channels = output_channels;
+        wanted.samples = buffer_frames;
+        wanted.callback = render;
+        wanted.userdata = &playing_;
+        // No allowed changes: SDL converts to whatever the hardware takes, so the module is
+        // always mixed at the rate asked for.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
+        if (device_ == 0) {
+            Failure failure = not_opened(SDL_GetError());
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return failure;
+        }
+        SDL_PauseAudioDevice(device_, 0);
+        return {};
     }
-    void play_song(Song* song) override { music_play_song(song); }
-    void stop_song(Song* song) override { music_stop_song(song); }
-    void free_song(Song* song) override { music_free_song(song); }
+
+    Result<Song*> load_song(const char* file_name) override {
+        if (file_name == nullptr) {
+            return Failure{{}, {}, "no file name"};
+        }
+        Result<RenderedSong> module = load_rendered_song(file_name);
+        if (!module) {
+            return module.failure();
+        }
+        return new Song{module->release()};
+    }
+
+    void set_master_volume(Song* song, int volume) override {
+        if (song == nullptr) {
+            return;
+        }
+        const DeviceLock lock(device_);
+        set_song_volume(song->module, volume);
+    }
+
+    void play_song(Song* song) override {
+        if (song == nullptr) {
+            return;
+        }
+        const DeviceLock lock(device_);
+        openmpt_module_set_position_order_row(song->module, 0, 0);
+        playing_.current = song;
+    }
+
+    void stop_song(Song* song) override {
+        if (song == nullptr) {
+            return;
+        }
+        const DeviceLock lock(device_);
+        if (playing_.current == song) {
+            playing_.current = nullptr;
+        }
+    }
+
+    void free_song(Song* song) override {
+        if (song == nullptr) {
+            return;
+        }
+        stop_song(song);
+        openmpt_module_destroy(song->module);
+        delete song;
+    }
+
+private:
+    SDL_AudioDeviceID device_ = 0;  // 0 until open succeeds
+    Playing playing_;
 };
 
 }  // namespace
 
-Result<> sound_init(int mixing_rate, int /*channels*/, unsigned /*flags*/) {
-    sound_close();
-    if (mixing_rate < lowest_song_rate || mixing_rate > highest_song_rate) {
-        return not_opened("the mixing rate must be " + std::to_string(lowest_song_rate) + " to " +
-                          std::to_string(highest_song_rate) + " Hz, not " +
-                          std::to_string(mixing_rate));
-    }
-    quiet_alsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        return not_opened(SDL_GetError());
-    }
-    output.mixing_rate = mixing_rate;
-    SDL_AudioSpec wanted{};
-    wanted.freq = mixing_rate;
-    wanted.format = AUDIO_F32SYS;
-    wanted.channels = output_channels;
-    wanted.samples = buffer_frames;
-    wanted.callback = render;
-    wanted.userdata = &output;
-    // No allowed changes: SDL converts to whatever the hardware takes, so the module is always
-    // mixed at the rate asked for.
-    output.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, nullptr, 0);
-    if (output.device == 0) {
-        Failure failure = not_opened(SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return failure;
-    }
-    SDL_PauseAudioDevice(output.device, 0);
-    return {};
-}
-
-Result<Song*> music_load_song(const char* file_name) {
-    if (file_name == nullptr) {
-        return Failure{{}, {}, "no file name"};
-    }
-    Result<RenderedSong> module = load_rendered_song(file_name);
-    if (!module) {
-        return module.failure();
-    }
-    return new Song{module->release()};
-}
-
-void music_set_master_volume(Song* song, int volume) {
-    if (song == nullptr) {
-        return;
-    }
-    const DeviceLock lock;
-    openmpt_module_set_render_param(song->module, OPENMPT_MODULE_RENDER_MASTERGAIN_MILLIBEL,
-                                    master_gain_millibel(volume));
-}
-
-void music_play_song(Song* song) {
-    if (song == nullptr) {
-        return;
-    }
-    const DeviceLock lock;
-    openmpt_module_set_position_order_row(song->module, 0, 0);
-    output.current = song;
-}
-
-void music_stop_song(Song* song) {
-    if (song == nullptr) {
-        return;
-    }
-    const DeviceLock lock;
-    if (output.current == song) {
-        output.current = nullptr;
-    }
-}
-
-void music_free_song(Song* song) {
-    if (song == nullptr) {
-        return;
-    }
-    music_stop_song(song);
-    openmpt_module_destroy(song->module);
-    delete song;
-}
-
-void sound_close() {
-    if (output.device == 0) {
-        return;
-    }
-    // Closing the device joins its thread.
-    SDL_CloseAudioDevice(output.device);
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    output = Output{};
-}
-
-Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate, int channels,
-                                                       unsigned flags) {
-    if (const Result<> opened = sound_init(mixing_rate, channels, flags); !opened) {
+Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate) {
+    auto output = std::make_unique<DeviceOutput>();
+    if (const Result<> opened = output->open(mixing_rate); !opened) {
         return opened.failure();
     }
-    return std::unique_ptr<SoundOutput>(std::make_unique<DeviceOutput>());
+    return std::unique_ptr<SoundOutput>(std::move(output));
 }

@@ -93,7 +93,7 @@ private:
 }  // namespace
 
 void set_page_caption(std::string_view caption) {
-    page_set_title(std::string(caption).c_str(), Screen::caption_characters);
+    page_set_title(std::string(caption).c_str(), page_caption_characters);
 }
 
 OpenedScreen open_page_screen(int width, int height) {

@@ -10,7 +10,10 @@
 // (page_sound.h); it uses the graphics room's Screen, the sound room's seam and music file
 // reader, and the browser through emscripten.
 
-// Sets the page's title to the first Screen::caption_characters characters of `caption`.
+// The characters of a caption that the page's title keeps, as many as a window's.
+inline constexpr int page_caption_characters = 127;
+
+// Sets the page's title to the first page_caption_characters characters of `caption`.
 void set_page_caption(std::string_view caption);
 
 // Opens the Screen on the page's canvas, black. Its presenter, in every wait_retrace, paints the

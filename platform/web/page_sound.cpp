@@ -101,7 +101,6 @@ public:
 
 }  // namespace
 
-Result<std::unique_ptr<SoundOutput>> open_page_sound(int /*mixing_rate*/, int /*channels*/,
-                                                     unsigned /*flags*/) {
+Result<std::unique_ptr<SoundOutput>> open_page_sound(int /*mixing_rate*/) {
     return std::unique_ptr<SoundOutput>(std::make_unique<PageOutput>());
 }

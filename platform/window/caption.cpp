@@ -3,7 +3,6 @@
 #include <mutex>
 #include <string_view>
 
-#include "platform/graphics/screen.h"
 #include "platform/window/window.h"
 
 namespace {
@@ -37,7 +36,7 @@ std::string_view first_characters(std::string_view text, int count) {
 
 void set_caption(std::string_view caption) {
     std::lock_guard<std::mutex> hold(caption_lock);
-    caption_text = first_characters(caption, Screen::caption_characters);
+    caption_text = first_characters(caption, caption_characters);
     ++caption_revision;
 }
 

@@ -48,9 +48,3 @@ microseconds pause_after_pass(const PresentTiming& timing) {
     }
     return std::min(usual_pause, refresh_period(timing.refresh_rate_hz) / 2);
 }
-
-ScreenPlacement place_screen(int area_width, int area_height, int screen_width, int screen_height) {
-    const int scale = std::max(1, std::min(area_width / screen_width, area_height / screen_height));
-    return {scale, (area_width - screen_width * scale) / 2,
-            (area_height - screen_height * scale) / 2};
-}

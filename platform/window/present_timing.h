@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-// How the presentation thread paces its passes and wait_retrace, and where it shows the Screen.
+// How the presentation thread paces its passes and wait_retrace.
 // Presents that keep returning one refresh period apart are taken to wait for the vertical
 // blank; until they do, and always when the refresh rate is unknown, wait_retrace sleeps one
 // refresh period instead.
@@ -24,13 +24,3 @@ void record_present(PresentTiming& timing, std::chrono::microseconds since_previ
 // otherwise 10 ms, or half a refresh period when that is shorter, so that presents which do
 // wait for the blank show it by their spacing.
 std::chrono::microseconds pause_after_pass(const PresentTiming& timing);
-
-// Where the Screen sits in a window's client area: every pixel a scale × scale block, the
-// whole centred; the scale is the largest whole one that fits, but at least 1.
-struct ScreenPlacement {
-    int scale = 1;
-    int left = 0;  // negative where the area is smaller than the Screen
-    int top = 0;
-};
-
-ScreenPlacement place_screen(int area_width, int area_height, int screen_width, int screen_height);

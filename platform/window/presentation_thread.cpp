@@ -2,140 +2,30 @@
 
 #include <SDL.h>
 
-#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdlib>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #if defined(__linux__)
 #include <pthread.h>
 #endif
 
 #include "platform/window/caption.h"
-#include "platform/window/keymap.h"
+#include "platform/window/close_at_exit.h"
+#include "platform/window/key_states.h"
 #include "platform/window/present_path.h"
 #include "platform/window/present_timing.h"
-#include "platform/window/quiet_stderr.h"
 #include "platform/window/sdl_video.h"
-#include "platform/window/x11_window.h"
+#include "platform/window/window_events.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The SDL window and what the Screen is shown through; destroyed before SDL video quits.
-struct ShownWindow {
-    ShownWindow() = default;
-    ShownWindow(const ShownWindow&) = delete;
-    ShownWindow& operator=(const ShownWindow&) = delete;
-    ~ShownWindow() {
-        end_program_when_gone(nullptr);
-        path.reset();
-        if (window != nullptr) {
-            SDL_DestroyWindow(window);
-        }
-    }
-
-    SDL_Window* window = nullptr;
-    std::unique_ptr<PresentPath> path;
-    int refresh_rate_hz = 0;       // 0 when the display does not tell
-    bool whole_window_due = true;  // new, uncovered or resized: borders too
-};
-
-// The scale for the window: the one asked for while it fits the display's usable area, else
-// the largest whole one that does.
-WindowFit fit_to_display(int requested_scale, int width, int height) {
-    SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
-        return {requested_scale == fitting_scale ? 1 : requested_scale, 0, 0};
-    }
-    const int fitting =
-        std::min(place_screen(usable.w, usable.h, width, height).scale, largest_window_scale);
-    const int scale =
-        requested_scale == fitting_scale ? fitting : std::min(requested_scale, fitting);
-    return {scale, usable.w, usable.h};
-}
-
-// Creates the window for `screen` at `scale`, captioned `caption`, with what it is shown
-// through.
-Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
-                       int scale, const std::string& caption) {
-    const Uint32 flags =
-        SDL_WINDOW_SHOWN | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-    {
-        const QuietStderr quiet;  // libdecor's lines about its plugins
-        shown.window =
-            SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             screen.width() * scale, screen.height() * scale, flags);
-    }
-    if (shown.window == nullptr) {
-        return Failure{"create", "the window", SDL_GetError()};
-    }
-    SDL_RaiseWindow(shown.window);
-    if (options.fullscreen) {
-        SDL_ShowCursor(SDL_DISABLE);
-    }
-    SDL_DisplayMode mode;
-    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(shown.window), &mode) == 0) {
-        shown.refresh_rate_hz = std::max(mode.refresh_rate, 0);
-    }
-    Result<std::unique_ptr<PresentPath>> path =
-        choose_present_path(shown.window, screen.width(), screen.height(), shown.refresh_rate_hz);
-    // Only now: a renderer may have had SDL make the window anew.
-    end_program_when_gone(shown.window);
-    if (!path) {
-        return path.failure();
-    }
-    shown.path = std::move(*path);
-    return {};
-}
-
-// F11 and Alt+Enter switch between the window and the desktop's full screen, at the same whole
-// scale as a window opened full screen.
-bool toggles_fullscreen(const SDL_KeyboardEvent& key) {
-    const SDL_Keycode code = key.keysym.sym;
-    const bool enter = code == SDLK_RETURN || code == SDLK_KP_ENTER;
-    return key.repeat == 0 && (code == SDLK_F11 || (enter && (key.keysym.mod & KMOD_ALT) != 0));
-}
-
-void toggle_fullscreen(SDL_Window* window) {
-    const bool leaving = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
-    SDL_SetWindowFullscreen(window, leaving ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    SDL_ShowCursor(leaving ? SDL_ENABLE : SDL_DISABLE);
-}
-
-// Close requests (the close button, the system menu's Close, Alt+F4) go unanswered: they never
-// close the window. A window uncovered or resized, by a toggle or by the window manager, is
-// shown again whole, from the Screen, by the next pass.
-void handle_events(ShownWindow& shown) {
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
-        if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                                              event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-            shown.whole_window_due = true;
-        } else if (event.type == SDL_KEYDOWN && toggles_fullscreen(event.key)) {
-            toggle_fullscreen(shown.window);
-        }
-    }
-}
-
-// While the window lacks input focus every key reads as up: synthetic key events reach SDL's
-// key state even then.
-void refresh_keys(ScreenAccess& access, SDL_Window* window) {
-    const bool focused = (SDL_GetWindowFlags(window) & SDL_WINDOW_INPUT_FOCUS) != 0;
-    const Uint8* sdl_keys = SDL_GetKeyboardState(nullptr);
-    for (int scan_code = 0; scan_code < Screen::key_count; ++scan_code) {
-        const SDL_Scancode key = sdl_scancode_of_set1(scan_code);
-        access.set_key_down(scan_code,
-                            focused && key != SDL_SCANCODE_UNKNOWN && sdl_keys[key] != 0);
-    }
-}
 
 // Copies each run of marked rows with one update, and the whole Screen when the window is due
 // whole; returns whether anything is to be shown.
@@ -154,16 +44,7 @@ bool copy_marked_rows(ShownWindow& shown, ScreenAccess& access) {
     return copied;
 }
 
-class WindowPresenter;
-
-// The windows up, for the exit handler. Initialised before main, so destroyed only after the
-// handler has run.
-std::mutex open_windows_lock;
-std::vector<WindowPresenter*> open_windows;
-
-void close_open_windows();
-
-class WindowPresenter final : public ScreenPresenter {
+class WindowPresenter final : public ScreenPresenter, public ClosedAtExit {
 public:
     WindowPresenter(Screen& screen, WindowRequest request)
         : screen_(screen), request_(std::move(request)) {}
@@ -183,29 +64,22 @@ public:
             thread_.join();
             return fit;
         }
-        std::lock_guard<std::mutex> hold(open_windows_lock);
-        open_windows.push_back(this);
-        // Registered once the first window's libraries have started, so that it runs before
-        // their own exit handlers.
-        static const int registered = std::atexit(close_open_windows);
-        static_cast<void>(registered);
+        close_at_exit(*this);
         return fit;
     }
 
     // Ends the thread, which removes the window; later calls do nothing.
-    void stop() {
-        {
-            std::lock_guard<std::mutex> hold(open_windows_lock);
-            std::erase(open_windows, this);
-        }
+    void stop() override {
+        forget_at_exit(*this);
         stop_requested_ = true;
         if (thread_.joinable()) {
             thread_.join();
         }
     }
 
-    // True on the presentation thread itself, where only the program's end can stop it.
-    bool runs_this_thread() const { return thread_.get_id() == std::this_thread::get_id(); }
+    bool runs_this_thread() const override {
+        return thread_.get_id() == std::this_thread::get_id();
+    }
 
     void wait_retrace() override {
         std::unique_lock<std::mutex> hold(retrace_lock_);
@@ -279,8 +153,15 @@ private:
         }
     }
 
-    // One pass, all of it under the screen lock; returns whether it copied rows to be shown.
+    // One pass: the events first, without the screen lock, so that a burst of them never holds
+    // the demo's drawing up; then the copy and the key states under it. Returns whether it
+    // copied rows to be shown.
     bool run_pass(ShownWindow& shown, const PresentTiming& timing, unsigned& caption_revision) {
+        handle_events(shown);
+        const KeysDown keys_down = read_keys_down(shown.window);
+        if (const std::optional<std::string> caption = newer_caption(caption_revision)) {
+            SDL_SetWindowTitle(shown.window, caption->c_str());
+        }
         ScreenAccess access(screen_);
         {
             std::lock_guard<std::mutex> hold(retrace_lock_);
@@ -288,13 +169,9 @@ private:
             ++passes_started_;
         }
         retrace_signal_.notify_all();
-        handle_events(shown);
         const bool rows_copied = copy_marked_rows(shown, access);
         access.clear_marks();
-        refresh_keys(access, shown.window);
-        if (const std::optional<std::string> caption = newer_caption(caption_revision)) {
-            SDL_SetWindowTitle(shown.window, caption->c_str());
-        }
+        store_keys_down(access, keys_down);
         return rows_copied;
     }
 
@@ -310,22 +187,6 @@ private:
     bool presents_wait_for_blank_ = false;
     unsigned long passes_started_ = 0;
 };
-
-// A window whose Screen is still open as the program ends (a Screen released rather than
-// destroyed, or a program ended by exit while it runs) is closed here. A presentation thread
-// that is itself ending the program (a library calling exit from it) is left to end with it.
-void close_open_windows() {
-    std::vector<WindowPresenter*> windows;
-    {
-        std::lock_guard<std::mutex> hold(open_windows_lock);
-        windows = open_windows;
-    }
-    for (WindowPresenter* window : windows) {
-        if (!window->runs_this_thread()) {
-            window->stop();
-        }
-    }
-}
 
 }  // namespace
 

@@ -6,21 +6,16 @@
 #include "platform/files/failure.h"
 #include "platform/graphics/screen.h"
 #include "platform/window/window.h"
+#include "platform/window/window_creation.h"
 
-// The presentation thread: it starts SDL video, creates the window, shows the Screen in it,
-// keeps the key states, toggles full screen and paces wait_retrace, until the Screen stops its
-// presenter and the window goes with the thread.
+// The presentation thread: it starts SDL video, has the window created (window_creation.*),
+// and runs its passes, which handle the window's events (window_events.*), show the Screen's
+// marked rows and hand it the key states (key_states.*), and pace wait_retrace
+// (present_timing.*), until the Screen stops its presenter and the window goes with the thread.
 
 struct WindowRequest {
     WindowOptions options;     // its scale already checked: 1..8 or fitting_scale
     std::string video_driver;  // empty: whichever SDL finds, as long as it shows something
-};
-
-// The scale a window opened with and the display's usable area it was fitted to.
-struct WindowFit {
-    int scale = 1;
-    int area_width = 0;  // 0 × 0 where the display does not tell
-    int area_height = 0;
 };
 
 struct StartedWindow {
@@ -29,6 +24,5 @@ struct StartedWindow {
 };
 
 // Starts the thread for `screen` and waits until the window is up or could not be had. A
-// window still up as the program ends is closed by an exit handler, before the libraries under
-// it shut down.
+// window still up as the program ends is closed at exit (close_at_exit.*).
 Result<StartedWindow> start_presentation(Screen& screen, WindowRequest request);

@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "platform/window/present_timing.h"
+#include "platform/window/screen_placement.h"
 
 std::optional<SDL_Rect> blit_screen_rows(ScreenAccess& access, int first_row, int row_count,
                                          SDL_Surface* target) {

@@ -8,17 +8,24 @@
 #include "platform/graphics/screen.h"
 
 // The window room: the only one that shows the Screen through SDL. It owns the window, its
-// presentation thread (presentation_thread.*), the three ways rows reach the window
-// (present_path.h: the window's own surface, SDL's renderer, and under Wayland only buffers
-// shared with the compositor in wayland_present.*; the blit the first and the last share in
-// screen_blit.*), the pacing of presents and wait_retrace (present_timing.*), SDL video's start
-// (sdl_video.*), the caption (caption.*), the key map (keymap.*), the quieting of SDL's
-// drivers' stderr (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what it
-// asks of the X server (x11_window.*). It uses the graphics room's Screen and the files room's
-// Failure, SDL, and libwayland-client.
+// presentation thread (presentation_thread.*), the window's creation (window_creation.*), its
+// events (window_events.*) and full-screen toggle (fullscreen_toggle.*), the key states it hands
+// the Screen (key_states.*; the key map in keymap.*), the closing of windows still up at exit
+// (close_at_exit.*), the three ways rows reach the window (present_path.h: the window's own
+// surface, SDL's renderer, and under Wayland only buffers shared with the compositor in
+// wayland_present.*; the blit the first and the last share in screen_blit.*), where the Screen sits
+// in the window (screen_placement.*), the pacing of presents and wait_retrace (present_timing.*),
+// SDL video's start (sdl_video.*), the caption (caption.*), the quieting of SDL's drivers' stderr
+// (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what it asks of the X server
+// (x11_window.*) and, under Wayland only, of the compositor (wayland_window.*), with the one line
+// both say when the display goes away (display_lost.*). It uses the graphics room's Screen and the
+// files room's Failure, SDL, and libwayland-client.
 
-// Stores the first 127 characters of `caption` as the window's title; an open window takes it
-// at once, a window opened later takes it when it opens.
+// The characters of a caption that the window's title keeps.
+inline constexpr int caption_characters = 127;
+
+// Stores the first caption_characters characters of `caption` as the window's title; an open
+// window takes it at once, a window opened later takes it when it opens.
 void set_caption(std::string_view caption);
 
 inline constexpr int largest_window_scale = 8;

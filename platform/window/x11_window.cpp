@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/window/display_lost.h"
+
 namespace {
 
 struct XlibFunctions {
@@ -79,8 +81,7 @@ int report_destroyed_window(Display* display, XErrorEvent* error) {
 // Xlib's handler for a lost connection to the display, in place of its own report and the exit
 // that follows it.
 int report_lost_display(Display*) {
-    std::fprintf(stderr, "%s: the display went away\n", program_invocation_short_name);
-    std::_Exit(1);
+    end_program_display_lost();
 }
 
 }  // namespace

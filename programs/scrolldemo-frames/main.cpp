@@ -278,6 +278,7 @@ std::optional<int> write_music(const Options& options, const SampleSpan& span, i
                          .c_str());
         return 1;
     }
+    set_song_volume(song->get(), music_volume);
     if (const Result<> written = write_music_wav(*options.music_file, song->get(), span, rate);
         !written) {
         report(written.failure());

@@ -8,6 +8,7 @@
 #include "demo/backdrop.h"
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
+#include "platform/graphics/bmp.h"
 #include "platform/sound/sound.h"
 #include "platform/window/window.h"
 #include "programs/scrolldemo/error_boxes.h"
@@ -82,21 +83,28 @@ void use_installed_files_when_none_here(const CommandLine& command_line) {
     std::filesystem::current_path(installed_asset_dir, error);
 }
 
-const char* consequence_of(DemoAsset asset) {
-    return asset == DemoAsset::music ? "the demo runs silent" : "the demo runs without its picture";
+// What the demo does without the asset; a picture cut short still shows the rows read in full.
+const char* consequence_of(DemoAsset asset, const Failure& failure) {
+    if (asset == DemoAsset::music) {
+        return "the demo runs silent";
+    }
+    return failure.reason == truncated_pixel_data
+               ? "the demo draws the part of the picture it could read"
+               : "the demo runs without its picture";
 }
 
 void report_no_sound(const ProgramInfo& info, const Failure& failure) {
     std::fprintf(stderr, "%s: %s; %s\n", info.name, failure_text(failure).c_str(),
-                 consequence_of(DemoAsset::music));
+                 consequence_of(DemoAsset::music, failure));
 }
 
 void report_refused_asset(const ProgramInfo& info, DemoAsset asset, const char* file_name,
                           const Failure& failure) {
     std::error_code error;
     const std::string folder = std::filesystem::current_path(error).string();
-    const std::string line = refused_asset_line(file_name, folder, failure, consequence_of(asset),
-                                                installed_asset_hint(folder), info.name);
+    const std::string line =
+        refused_asset_line(file_name, folder, failure, consequence_of(asset, failure),
+                           installed_asset_hint(folder), info.name);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -121,7 +129,9 @@ int main(int argc, char** argv) {
             window_options.scale = *scale;
             scale_given = true;
         } else {
-            return refuse_value(info, "--scale wants a whole number 1..8, not \"" + value + "\"");
+            return refuse_value(info, "--scale wants a whole number 1.." +
+                                          std::to_string(largest_window_scale) +
+                                          " or auto, not \"" + value + "\"");
         }
     }
     if (!command_line.operands.empty()) {

@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -168,9 +170,35 @@ std::string refused_asset_line(const std::string& file_name, const std::string& 
     std::string line = program_name + ": \"" + file_name + "\" in " + folder + ": " +
                        failure_text(failure) + "; " + consequence;
     if (!installed_dir.empty()) {
-        line += " (" + program_name + " -C " + installed_dir + " finds the installed one)";
+        line += " (" + program_name + " -C " + quoted_for_shell(installed_dir) +
+                " finds the installed one)";
     }
     return line;
+}
+
+std::string quoted_for_shell(const std::string& word) {
+#if defined(_WIN32)
+    constexpr std::string_view plain_punctuation = "_-./:@%+\\";
+#else
+    constexpr std::string_view plain_punctuation = "_-./:@%+";
+#endif
+    const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [&](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return (byte < 0x80 && std::isalnum(byte) != 0) ||
+               plain_punctuation.find(c) != std::string_view::npos;
+    });
+    if (plain) {
+        return word;
+    }
+#if defined(_WIN32)
+    return "\"" + word + "\"";
+#else
+    std::string quoted = "'";
+    for (const char c : word) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+#endif
 }
 
 std::string installed_asset_hint(const std::string& folder) {

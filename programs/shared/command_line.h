@@ -46,10 +46,15 @@ int refuse_value(const ProgramInfo& program, const std::string& message);
 
 // The line scrolldemo (or `program_name`) prints when `file_name` in `folder` is missing or
 // refused: why, what the program does without it, and, when `installed_dir` is not empty, the
-// -C that finds the installed copy.
+// -C that finds the installed copy, quoted_for_shell so that it can be typed as shown.
 std::string refused_asset_line(const std::string& file_name, const std::string& folder,
                                const Failure& failure, const std::string& consequence,
                                const std::string& installed_dir, const std::string& program_name);
+
+// `word` as one word of a command typed in a shell: as it is where it holds only letters,
+// digits and punctuation no shell treats specially; else in single quotes, each ' in it as
+// '\'', or in the Windows build in double quotes, which a path there cannot hold.
+std::string quoted_for_shell(const std::string& word);
 
 // The installed asset folder when it exists and is not `folder` itself, else empty.
 std::string installed_asset_hint(const std::string& folder);

@@ -62,9 +62,8 @@ DemoHost logging_host(Log& log, std::int64_t frames, bool song_loads = false) {
         log.push_back("screen");
         return headless_screen();
     };
-    host.open_sound = [&log, song_loads](int mixing_rate, int channels, unsigned flags) {
-        log.push_back("sound " + std::to_string(mixing_rate) + " " + std::to_string(channels) +
-                      " " + std::to_string(flags));
+    host.open_sound = [&log, song_loads](int mixing_rate) {
+        log.push_back("sound " + std::to_string(mixing_rate));
         return Result<std::unique_ptr<SoundOutput>>(
             std::make_unique<LoggingOutput>(log, song_loads));
     };
@@ -109,7 +108,7 @@ TEST_F(RunDemo, CallsTheHostsSeamsInTheDemosOrder) {
         DemoHost host = logging_host(log, 2, song_loads);
         ASSERT_TRUE(run_demo(host).ok());
         const std::string song = song_loads ? "song" : "null";
-        Log expected = {"caption Kurvolino", "screen", "sound 64000 32 0", "load Zu_lom.xm"};
+        Log expected = {"caption Kurvolino", "screen", "sound 64000", "load Zu_lom.xm"};
         if (!song_loads) {
             expected.push_back("no music Zu_lom.xm: cannot open: No such file or directory");
         }
@@ -129,7 +128,7 @@ TEST_F(RunDemo, RunsSilentWithoutSoundOutput) {
         Log log;
         DemoHost host = logging_host(log, 1);
         if (refused) {
-            host.open_sound = [](int, int, unsigned) {
+            host.open_sound = [](int) {
                 return Result<std::unique_ptr<SoundOutput>>(
                     Failure{"open", "a sound device", "Audio target 'bogus' not available"});
             };

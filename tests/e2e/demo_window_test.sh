@@ -8,8 +8,9 @@
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
 # fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
 # display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, wayland-toggle,
-# installed-folder, no-sound-device. With "-opengl" after it, the window is drawn through SDL's OpenGL renderer,
-# as on a machine with a graphics driver, in place of the window's own surface that Xvfb gets.
+# wayland-lost, installed-folder, no-sound-device, clean-exit. With "-opengl" after it, the
+# window is drawn through SDL's OpenGL renderer, as on a machine with a graphics driver, in place
+# of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -299,6 +300,19 @@ close)
     sleep 1
     demo_running && find_window || fail "Alt+F4 ended the demo"
     ;;
+clean-exit)
+    # Shown for a moment, then ended by Escape: status 0 and not a line on stderr, also under
+    # the sanitizers, whose reports (a leak, say) would change both.
+    start_display
+    start_demo
+    sleep 1
+    focus "$window" || fail "the demo's window did not take the focus"
+    xdotool keydown Escape
+    wait_for_end 20 || fail "Escape held did not end the demo"
+    xdotool keyup Escape
+    [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status: $(cat "$work/stderr")"
+    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
+    ;;
 escape)
     start_display
     start_demo
@@ -374,7 +388,7 @@ no-display)
 1|${window_error}SDL's video driver "offscreen" shows nothing$|SDL_VIDEODRIVER=offscreen|
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$||--scale=2 --fullscreen
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$|DISPLAY=$gone_display|--fullscreen --scale=auto
-2|^scrolldemo: --scale wants a whole number 1..8, not "automatic"$||--scale=automatic
+2|^scrolldemo: --scale wants a whole number 1..8 or auto, not "automatic"$||--scale=automatic
 EOF
     ;;
 display-lost)
@@ -456,12 +470,34 @@ wayland-toggle)
     wait_for 5 wayland_frame_shown || fail "F11 did not fill the screen again"
     ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
     ;;
+wayland-lost)
+    # Weston killed under the demo, by each way rows reach the window: as under X11, one line
+    # and status 1, not a run on with no window.
+    start_display 2000x1200
+    mkdir "$work/run"
+    cp -R "$assets"/. "$work/run/"
+    # The compositor's shared buffers, then SDL's OpenGL renderer.
+    for path in "-u SDL_RENDER_DRIVER" "SDL_RENDER_DRIVER=opengl"; do
+        read -r -a path_setting <<<"$path"
+        start_weston 1920x1080 kiosk-shell.so
+        launch_in "$work/run" env "${path_setting[@]}" SDL_VIDEODRIVER=wayland \
+            LIBDECOR_PLUGIN_DIR="$work/no-plugins" "$scrolldemo"
+        wait_for 10 wayland_frame_shown || fail "$path: no frame appeared; stderr: $(cat "$work/stderr")"
+        kill "$weston_pid"
+        wait "$weston_pid" 2>/dev/null || true
+        wait_for_end 5 || fail "$path: the demo ran on after its compositor went away"
+        [ "$demo_status" = 1 ] ||
+            fail "$path: exit status $demo_status after the compositor went away, expected 1"
+        expect_one_line '^scrolldemo: the display went away$' "its display ($path)"
+    done
+    ;;
 installed-folder)
     # Typed as a bare command in a folder that holds neither file, the installed demo reads
     # both from its installed folder and says nothing; with one of them there, or with -C, it
-    # reads the working directory as ever. Built and installed for a prefix of this check's own.
+    # reads the working directory as ever. Built and installed for a prefix of this check's own,
+    # with a space in it, which the hint quotes so that it can be typed as shown.
     source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
-    prefix="$work/prefix"
+    prefix="$work/my games"
     {
         cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
             -DCMAKE_INSTALL_PREFIX="$prefix" -DKURVOLINO_TESTS=OFF -DKURVOLINO_BENCHMARKS=OFF &&
@@ -472,7 +508,7 @@ installed-folder)
     start_display
     mkdir "$work/empty" "$work/picture-only"
     cp "$assets/horse.bmp" "$work/picture-only/"
-    hint="(scrolldemo -C $installed finds the installed one)"
+    hint="(scrolldemo -C '$installed' finds the installed one)"
 
     start_in "$work/empty" "$scrolldemo"
     sleep 1

@@ -227,10 +227,10 @@ command-line)
 2||^scrolldemo: option '--fullscreen' takes no value.$try_help$|"\$scrolldemo" --fullscreen=yes
 2||^scrolldemo: unexpected argument 'Zu_lom.xm'.$try_help$|"\$scrolldemo" Zu_lom.xm
 2||^scrolldemo: unexpected argument 'stray'.$try_help$|"\$scrolldemo" -C "\$assets" stray
-2||^scrolldemo: --scale wants a whole number 1..8, not "0"$|"\$scrolldemo" --scale=0
-2||^scrolldemo: --scale wants a whole number 1..8, not "9"$|"\$scrolldemo" --scale 9
-2||^scrolldemo: --scale wants a whole number 1..8, not "2x"$|"\$scrolldemo" --scale=2x
-2||^scrolldemo: --scale wants a whole number 1..8, not ""$|"\$scrolldemo" --scale=
+2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "0"$|"\$scrolldemo" --scale=0
+2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "9"$|"\$scrolldemo" --scale 9
+2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "2x"$|"\$scrolldemo" --scale=2x
+2||^scrolldemo: --scale wants a whole number 1..8 or auto, not ""$|"\$scrolldemo" --scale=
 0|^Usage: scrolldemo-frames ||"\$frames" --help
 0|--stream||"\$frames" --help
 0|^scrolldemo-frames \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$frames" --version
@@ -252,7 +252,7 @@ asset-lines)
     hint=""
     [ -d "$prefix/share/games/kurvolino" ] &&
         hint=" (scrolldemo -C $prefix/share/games/kurvolino finds the installed one)"
-    for case in missing refused present; do
+    for case in missing refused truncated present; do
         run="$work/$case"
         mkdir "$run"
         case $case in
@@ -260,6 +260,11 @@ asset-lines)
         refused)
             mkfifo "$run/Zu_lom.xm"
             mkdir "$run/horse.bmp"
+            ;;
+        truncated)
+            # The headers and the bottom rows only: the rows read are drawn.
+            cp "$assets/Zu_lom.xm" "$run/"
+            head -c 20000 "$assets/horse.bmp" >"$run/horse.bmp"
             ;;
         present) cp "$assets"/* "$run/" ;;
         esac
@@ -273,6 +278,9 @@ asset-lines)
         refused)
             expected=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: not a regular file; the demo runs silent$hint"
                 "scrolldemo: \"horse.bmp\" in $run: cannot open: Is a directory; the demo runs without its picture$hint")
+            ;;
+        truncated)
+            expected=("scrolldemo: \"horse.bmp\" in $run: truncated pixel data; the demo draws the part of the picture it could read$hint")
             ;;
         esac
         # The lines come right after the window opens; a second more shows that no more follow.

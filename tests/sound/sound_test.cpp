@@ -161,26 +161,31 @@ protected:
         write_file(module_file, tiny_xm());
     }
 
-    void TearDown() override { sound_close(); }
-
     static void use_driver(const char* driver, const fs::path& disk_file = {}) {
         setenv("SDL_AUDIODRIVER", driver, 1);
         setenv("SDL_DISKAUDIOFILE", disk_file.c_str(), 1);
     }
 
+    // An output on the driver in use; null, and the test failed, when it did not open.
+    static std::unique_ptr<SoundOutput> open_output() {
+        Result<std::unique_ptr<SoundOutput>> opened = open_sound_output(mixing_rate);
+        EXPECT_TRUE(opened) << failure_text(opened.failure());
+        return opened ? std::move(*opened) : nullptr;
+    }
+
     // What the disk driver wrote while `play` ran with the output open.
-    std::vector<float> record(const std::function<void()>& play) {
+    std::vector<float> record(const std::function<void(SoundOutput&)>& play) {
         const fs::path disk_file = directory / "output.raw";
         use_driver("disk", disk_file);
-        EXPECT_TRUE(sound_init(mixing_rate, 32, 0));
-        play();
-        sound_close();
+        if (std::unique_ptr<SoundOutput> output = open_output()) {
+            play(*output);
+        }
         return read_samples(disk_file);
     }
 
     // The test module, loaded; null, and the test failed, when it did not load.
-    Song* load_module() const {
-        const Result<Song*> song = music_load_song(module_file.c_str());
+    Song* load_module(SoundOutput& output) const {
+        const Result<Song*> song = output.load_song(module_file.c_str());
         EXPECT_TRUE(song) << failure_text(song.failure());
         return song ? *song : nullptr;
     }
@@ -220,52 +225,38 @@ TEST_F(SoundTest, WhatIsNoModuleFailsWithItsReasonAndPrintsNothing) {
         {"over 64 MiB", (directory / "huge.xm").string(), "over 64 MiB, too large for a module"},
         {"64 MiB", (directory / "limit.xm").string(), "not a tracker module"},
     };
+    use_driver("dummy");
+    const std::unique_ptr<SoundOutput> output = open_output();
+    ASSERT_NE(output, nullptr);
     for (const Case& item : cases) {
         testing::internal::CaptureStderr();
-        const Result<Song*> song = music_load_song(item.file_name.c_str());
+        const Result<Song*> song = output->load_song(item.file_name.c_str());
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << item.name;
         ASSERT_FALSE(song) << item.name;
         EXPECT_EQ(failure_text(song.failure()), item.reason) << item.name;
     }
-    const Result<Song*> unnamed = music_load_song(nullptr);
+    const Result<Song*> unnamed = output->load_song(nullptr);
     ASSERT_FALSE(unnamed);
     EXPECT_EQ(failure_text(unnamed.failure()), "no file name");
 
-    music_free_song(load_module());
-}
-
-TEST_F(SoundTest, NullSongCallsDoNothing) {
-    const auto run_sequence = [this](bool open_output) {
-        if (open_output) {
-            EXPECT_TRUE(sound_init(mixing_rate, 32, 0));
-        }
-        Song* song = nullptr;
-        music_set_master_volume(song, 255);
-        music_play_song(song);
-        music_stop_song(song);
-        music_free_song(song);
-        sound_close();
-    };
-    use_driver("dummy");
-    run_sequence(true);
-    run_sequence(false);
-    sound_close();
+    output->free_song(load_module(*output));
 }
 
 TEST_F(SoundTest, PlayingSongReachesTheDeviceAndLoops) {
-    const std::vector<float> samples = record([this] {
-        Song* song = load_module();
+    const std::vector<float> samples = record([this](SoundOutput& output) {
+        Song* song = load_module(output);
         ASSERT_NE(song, nullptr);
-        music_set_master_volume(song, 255);
-        music_play_song(song);
+        output.set_master_volume(song, 255);
+        output.play_song(song);
         // Calls with a null handle leave the playing song alone.
-        music_set_master_volume(nullptr, 0);
-        music_stop_song(nullptr);
-        music_free_song(nullptr);
+        output.set_master_volume(nullptr, 0);
+        output.play_song(nullptr);
+        output.stop_song(nullptr);
+        output.free_song(nullptr);
         // The module lasts 160 ms; the end of the recording lies in its third pass.
         std::this_thread::sleep_for(400ms);
-        music_stop_song(song);
-        music_free_song(song);
+        output.stop_song(song);
+        output.free_song(song);
     });
     ASSERT_GT(samples.size(), tail(samples, 100ms).size());
     EXPECT_GT(peak(samples), 0.01f);
@@ -274,12 +265,12 @@ TEST_F(SoundTest, PlayingSongReachesTheDeviceAndLoops) {
 
 TEST_F(SoundTest, MasterVolumeScalesTheOutput) {
     const auto peak_at = [this](int volume) {
-        return peak(record([&] {
-            Song* song = load_module();
-            music_set_master_volume(song, volume);
-            music_play_song(song);
+        return peak(record([&](SoundOutput& output) {
+            Song* song = load_module(output);
+            output.set_master_volume(song, volume);
+            output.play_song(song);
             std::this_thread::sleep_for(150ms);
-            music_free_song(song);
+            output.free_song(song);
         }));
     };
     const float full = peak_at(255);
@@ -289,13 +280,13 @@ TEST_F(SoundTest, MasterVolumeScalesTheOutput) {
 }
 
 TEST_F(SoundTest, StopSilencesTheDevice) {
-    const std::vector<float> samples = record([this] {
-        Song* song = load_module();
-        music_play_song(song);
+    const std::vector<float> samples = record([this](SoundOutput& output) {
+        Song* song = load_module(output);
+        output.play_song(song);
         std::this_thread::sleep_for(150ms);
-        music_stop_song(song);
+        output.stop_song(song);
         std::this_thread::sleep_for(250ms);
-        music_free_song(song);
+        output.free_song(song);
     });
     EXPECT_GT(peak(samples), 0.01f);
     EXPECT_EQ(peak(tail(samples, 100ms)), 0.0f);
@@ -304,58 +295,69 @@ TEST_F(SoundTest, StopSilencesTheDevice) {
 // Run under the sanitizers: songs released while the audio thread renders them.
 TEST_F(SoundTest, SongsCanBeFreedWhilePlaying) {
     use_driver("dummy");
-    ASSERT_TRUE(sound_init(mixing_rate, 32, 0));
+    const std::unique_ptr<SoundOutput> output = open_output();
+    ASSERT_NE(output, nullptr);
     for (int round = 0; round < 20; ++round) {
-        Song* song = load_module();
-        music_play_song(song);
+        Song* song = load_module(*output);
+        output->play_song(song);
         std::this_thread::sleep_for(5ms);
-        music_set_master_volume(song, round * 12);
-        music_free_song(song);
+        output->set_master_volume(song, round * 12);
+        output->free_song(song);
     }
 }
 
-TEST_F(SoundTest, WithoutADeviceInitSaysWhyAndEveryCallSucceedsSilently) {
+TEST_F(SoundTest, WithoutADeviceOpeningSaysWhyAndPrintsNothing) {
     struct Case {
         const char* name;
         const char* driver;
         fs::path disk_file;
+        int rate;
+        const char* reason;  // none: SDL's own, after what failed
     };
     const Case cases[] = {
-        {"unknown driver", "no-such-driver", {}},
-        {"disk file that cannot be created", "disk", directory / "missing" / "output.raw"},
+        {"unknown driver", "no-such-driver", {}, mixing_rate, nullptr},
+        {"disk file that cannot be created", "disk", directory / "missing" / "output.raw",
+         mixing_rate, nullptr},
         // alsa-lib has lines of its own to say about a device it does not know.
-        {"ALSA device that does not exist", "alsa", {}},
+        {"ALSA device that does not exist", "alsa", {}, mixing_rate, nullptr},
+        {"rate below the range",
+         "dummy",
+         {},
+         7999,
+         "cannot open a sound device: the mixing rate must be 8000 to 192000 Hz, not 7999"},
+        {"rate above the range",
+         "dummy",
+         {},
+         192001,
+         "cannot open a sound device: the mixing rate must be 8000 to 192000 Hz, not 192001"},
     };
     setenv("AUDIODEV", "no-such-device", 1);
     for (const Case& item : cases) {
         use_driver(item.driver, item.disk_file);
         testing::internal::CaptureStderr();
-        const Result<> opened = sound_init(mixing_rate, 32, 0);
-        ASSERT_FALSE(opened) << item.name;
-        // SDL's own reason, after what failed.
-        const std::string line = failure_text(opened.failure());
-        EXPECT_TRUE(line.starts_with("cannot open a sound device: ")) << line;
-        EXPECT_GT(line.size(), std::string("cannot open a sound device: ").size()) << line;
-        Song* song = load_module();
-        EXPECT_NE(song, nullptr) << item.name;
-        music_set_master_volume(song, 255);
-        music_play_song(song);
-        music_stop_song(song);
-        music_free_song(song);
-        sound_close();
+        const Result<std::unique_ptr<SoundOutput>> opened = open_sound_output(item.rate);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << item.name;
+        ASSERT_FALSE(opened) << item.name;
+        const std::string line = failure_text(opened.failure());
+        if (item.reason != nullptr) {
+            EXPECT_EQ(line, item.reason);
+        } else {
+            EXPECT_TRUE(line.starts_with("cannot open a sound device: ")) << line;
+            EXPECT_GT(line.size(), std::string("cannot open a sound device: ").size()) << line;
+        }
     }
 }
 
-TEST_F(SoundTest, CloseLeavesNoAudioThread) {
+TEST_F(SoundTest, DestroyingTheOutputLeavesNoAudioThread) {
     use_driver("dummy");
-    ASSERT_TRUE(sound_init(mixing_rate, 32, 0));
-    Song* song = load_module();
-    music_play_song(song);
+    std::unique_ptr<SoundOutput> output = open_output();
+    ASSERT_NE(output, nullptr);
+    Song* song = load_module(*output);
+    output->play_song(song);
     EXPECT_EQ(audio_thread_count(), 1);
-    sound_close();
+    output->free_song(song);
+    output.reset();
     EXPECT_EQ(audio_thread_count(), 0);
-    music_free_song(song);
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 #pragma once
 
-// The demo's frames two ways: by the demo's own run_frame, and written out straightforwardly with
-// the oracle's drawing operations of reference_drawing.h, every stamp's height from its own
-// tangent. Both read the demo's named constants, so the tests and benchmarks compare the demo
-// with a model of the same drawing rather than with a copy of it.
+// The demo's frames written out straightforwardly with the oracle's drawing operations of
+// reference_drawing.h, every stamp's height from its own tangent, for the tests and benchmarks
+// to set beside the demo's own run_frame. It reads the demo's named constants, so they compare
+// the demo with a model of the same drawing rather than with a copy of it.
 
 #include <cstdint>
 #include <functional>

@@ -1,0 +1,62 @@
+#include "platform/window/window_creation.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/window/quiet_stderr.h"
+#include "platform/window/screen_placement.h"
+#include "platform/window/x11_window.h"
+
+WindowFit fit_to_display(int requested_scale, int width, int height) {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+        return {requested_scale == fitting_scale ? 1 : requested_scale, 0, 0};
+    }
+    const int fitting =
+        std::min(place_screen(usable.w, usable.h, width, height).scale, largest_window_scale);
+    const int scale =
+        requested_scale == fitting_scale ? fitting : std::min(requested_scale, fitting);
+    return {scale, usable.w, usable.h};
+}
+
+ShownWindow::~ShownWindow() {
+    end_program_when_gone(nullptr);
+    path.reset();
+    if (window != nullptr) {
+        SDL_DestroyWindow(window);
+    }
+}
+
+Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
+                       int scale, const std::string& caption) {
+    const Uint32 flags =
+        SDL_WINDOW_SHOWN | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    {
+        const QuietStderr quiet;  // libdecor's lines about its plugins
+        shown.window =
+            SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             screen.width() * scale, screen.height() * scale, flags);
+    }
+    if (shown.window == nullptr) {
+        return Failure{"create", "the window", SDL_GetError()};
+    }
+    SDL_RaiseWindow(shown.window);
+    if (options.fullscreen) {
+        SDL_ShowCursor(SDL_DISABLE);
+    }
+    SDL_DisplayMode mode;
+    if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(shown.window), &mode) == 0) {
+        shown.refresh_rate_hz = std::max(mode.refresh_rate, 0);
+    }
+    Result<std::unique_ptr<PresentPath>> path =
+        choose_present_path(shown.window, screen.width(), screen.height(), shown.refresh_rate_hz);
+    // Only now: a renderer may have had SDL make the window anew.
+    end_program_when_gone(shown.window);
+    if (!path) {
+        return path.failure();
+    }
+    shown.path = std::move(*path);
+    return {};
+}

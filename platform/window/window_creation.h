@@ -1,0 +1,43 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/files/failure.h"
+#include "platform/graphics/screen.h"
+#include "platform/window/present_path.h"
+#include "platform/window/window.h"
+
+struct SDL_Window;
+
+// The SDL window as the presentation thread creates it: its scale, fitted to the display, and
+// what the Screen is shown through.
+
+// The scale a window opened with and the display's usable area it was fitted to.
+struct WindowFit {
+    int scale = 1;
+    int area_width = 0;  // 0 × 0 where the display does not tell
+    int area_height = 0;
+};
+
+// The scale for the window: the one asked for while it fits the display's usable area, else
+// the largest whole one that does.
+WindowFit fit_to_display(int requested_scale, int width, int height);
+
+// The SDL window and what the Screen is shown through; destroyed before SDL video quits.
+struct ShownWindow {
+    ShownWindow() = default;
+    ShownWindow(const ShownWindow&) = delete;
+    ShownWindow& operator=(const ShownWindow&) = delete;
+    ~ShownWindow();
+
+    SDL_Window* window = nullptr;
+    std::unique_ptr<PresentPath> path;
+    int refresh_rate_hz = 0;       // 0 when the display does not tell
+    bool whole_window_due = true;  // new, uncovered or resized: borders too
+};
+
+// Creates the window for `screen` at `scale`, captioned `caption`, with what it is shown
+// through.
+Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
+                       int scale, const std::string& caption);

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/window/window_creation.h"
+
+// Handles the events waiting for the window, without the screen lock: it needs none. Close
+// requests (the close button, the system menu's Close, Alt+F4) go unanswered: they never close
+// the window. A window uncovered or resized, by a toggle or by the window manager, is marked to
+// be shown again whole, from the Screen, by the next pass. A compositor found gone ends the
+// program (wayland_window.h).
+void handle_events(ShownWindow& shown);
