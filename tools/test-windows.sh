@@ -37,7 +37,8 @@ zip_file=$root/build/windows/kurvolino-$version-win64.zip
 # No window manager: Wine draws the windows' frames itself (Managed=N below), and a run does
 # not wait for one at exit.
 exec {display_fd}<> <(:)
-Xvfb -displayfd "$display_fd" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Room for the demo at scale 2 (1280x960) too.
+Xvfb -displayfd "$display_fd" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
 pids+=($!)
 read -r -t 10 display_number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
 exec {display_fd}>&-
@@ -401,4 +402,35 @@ xdotool keydown Escape
 wait_for_end "$work/box-none"
 xdotool keyup Escape
 [ "$(cat "$work/box-none/status")" = 0 ] || fail "the demo without a console: status not 0"
+echo "== windows: scrolldemo.exe at 192 dpi: every pixel a 2x2 block"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+wineserver -w
+mkdir -p "$work/dpi-192"
+cp assets/horse.bmp "$work/dpi-192/"
+SDL_AUDIODRIVER=dummy start_without_console "$work/dpi-192"
+# Sets `client` to the demo's 1280x960 client area inside the frame Wine draws.
+find_double_client() {
+    find_window &&
+        client=$(xwininfo -children -id "$window" | awk '/ 1280x960\+/ { print $1; exit }') &&
+        [ -n "$client" ]
+}
+wait_for 30 find_double_client ||
+    fail "at 192 dpi no 1280x960 client area: $(xwininfo -children -id "$window" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*')"
+# The screenshot, halved, as the 640x480 one the picture's rows are checked on; doubled again,
+# it is itself: 2x2 blocks, no pixel blended.
+picture_doubled_on_screen() {
+    import -window "$client" -depth 8 "$work/dpi-192/shot.png" &&
+        convert "$work/dpi-192/shot.png" -sample 50% "$work/dpi-192/half.png" &&
+        convert "$work/dpi-192/half.png" -depth 8 txt:- >"$work/shot.txt" &&
+        (check_picture_rows assets/horse.bmp 2>/dev/null)
+}
+wait_for 10 picture_doubled_on_screen || check_picture_rows assets/horse.bmp
+convert "$work/dpi-192/half.png" -scale 200% "$work/dpi-192/doubled.png"
+[ "$(compare -metric AE "$work/dpi-192/shot.png" "$work/dpi-192/doubled.png" null: 2>&1)" = 0 ] ||
+    fail "at 192 dpi the Screen's pixels are not whole 2x2 blocks"
+activate "$window"
+xdotool keydown Escape
+wait_for_end "$work/dpi-192"
+xdotool keyup Escape
+[ "$(cat "$work/dpi-192/status")" = 0 ] || fail "the demo at 192 dpi: status not 0"
 echo "windows: every check passed"
