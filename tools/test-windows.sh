@@ -417,7 +417,8 @@ find_double_client() {
 wait_for 30 find_double_client ||
     fail "at 192 dpi no 1280x960 client area: $(xwininfo -children -id "$window" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*')"
 # The screenshot, halved, as the 640x480 one the picture's rows are checked on; doubled again,
-# it is itself: 2x2 blocks, no pixel blended.
+# the picture below the top bar (which changes while it is taken) is itself: 2x2 blocks, no
+# pixel blended.
 picture_doubled_on_screen() {
     import -window "$client" -depth 8 "$work/dpi-192/shot.png" &&
         convert "$work/dpi-192/shot.png" -sample 50% "$work/dpi-192/half.png" &&
@@ -425,8 +426,10 @@ picture_doubled_on_screen() {
         (check_picture_rows assets/horse.bmp 2>/dev/null)
 }
 wait_for 10 picture_doubled_on_screen || check_picture_rows assets/horse.bmp
-convert "$work/dpi-192/half.png" -scale 200% "$work/dpi-192/doubled.png"
-[ "$(compare -metric AE "$work/dpi-192/shot.png" "$work/dpi-192/doubled.png" null: 2>&1)" = 0 ] ||
+picture_area=420x298+0+18
+convert "$work/dpi-192/half.png" -scale 200% -crop "$picture_area" +repage "$work/dpi-192/doubled.png"
+convert "$work/dpi-192/shot.png" -crop "$picture_area" +repage "$work/dpi-192/picture.png"
+[ "$(compare -metric AE "$work/dpi-192/picture.png" "$work/dpi-192/doubled.png" null: 2>&1)" = 0 ] ||
     fail "at 192 dpi the Screen's pixels are not whole 2x2 blocks"
 activate "$window"
 xdotool keydown Escape
