@@ -418,19 +418,22 @@ wait_for 30 find_double_client ||
     fail "at 192 dpi no 1280x960 client area: $(xwininfo -children -id "$window" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*')"
 # The screenshot, halved, as the 640x480 one the picture's rows are checked on; doubled again,
 # the picture below the top bar (which changes while it is taken) is itself: 2x2 blocks, no
-# pixel blended.
+# pixel blended. Tried again while the backdrop may still be coming in.
+picture_area=420x298+0+18
 picture_doubled_on_screen() {
     import -window "$client" -depth 8 "$work/dpi-192/shot.png" &&
         convert "$work/dpi-192/shot.png" -sample 50% "$work/dpi-192/half.png" &&
         convert "$work/dpi-192/half.png" -depth 8 txt:- >"$work/shot.txt" &&
-        (check_picture_rows assets/horse.bmp 2>/dev/null)
+        (check_picture_rows assets/horse.bmp 2>/dev/null) &&
+        convert "$work/dpi-192/half.png" -scale 200% -crop "$picture_area" +repage \
+            "$work/dpi-192/doubled.png" &&
+        convert "$work/dpi-192/shot.png" -crop "$picture_area" +repage "$work/dpi-192/picture.png" &&
+        [ "$(compare -metric AE "$work/dpi-192/picture.png" "$work/dpi-192/doubled.png" null: 2>&1)" = 0 ]
 }
-wait_for 10 picture_doubled_on_screen || check_picture_rows assets/horse.bmp
-picture_area=420x298+0+18
-convert "$work/dpi-192/half.png" -scale 200% -crop "$picture_area" +repage "$work/dpi-192/doubled.png"
-convert "$work/dpi-192/shot.png" -crop "$picture_area" +repage "$work/dpi-192/picture.png"
-[ "$(compare -metric AE "$work/dpi-192/picture.png" "$work/dpi-192/doubled.png" null: 2>&1)" = 0 ] ||
+wait_for 10 picture_doubled_on_screen || {
+    check_picture_rows assets/horse.bmp
     fail "at 192 dpi the Screen's pixels are not whole 2x2 blocks"
+}
 activate "$window"
 xdotool keydown Escape
 wait_for_end "$work/dpi-192"
