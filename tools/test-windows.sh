@@ -354,9 +354,10 @@ start_without_console() {
     box_pid=$!
     pids+=("$box_pid")
 }
-# With no window manager, a click on its title makes a window of Wine's the active one.
+# With no window manager, a click on its title (right of the system menu's icon) makes a
+# window of Wine's the active one.
 activate() {
-    xdotool mousemove --window "$1" 40 8 click 1 sleep 0.5 windowfocus "$1"
+    xdotool mousemove --window "$1" 200 8 click 1 sleep 0.5 windowfocus "$1"
 }
 close_box() {
     activate "$box"
@@ -406,7 +407,7 @@ echo "== windows: scrolldemo.exe at 192 dpi: every pixel a 2x2 block"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
 wineserver -w
 mkdir -p "$work/dpi-192"
-cp assets/horse.bmp "$work/dpi-192/"
+cp assets/horse.bmp assets/Zu_lom.xm "$work/dpi-192/"
 SDL_AUDIODRIVER=dummy start_without_console "$work/dpi-192"
 # Sets `client` to the demo's 1280x960 client area inside the frame Wine draws.
 find_double_client() {
