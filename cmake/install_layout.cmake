@@ -11,8 +11,9 @@ set(KURVOLINO_GAMES_DIR games)
 set(KURVOLINO_PROGRAM_DIR ${CMAKE_INSTALL_BINDIR})
 set(KURVOLINO_ASSET_DIR ${CMAKE_INSTALL_DATADIR}/games/kurvolino)
 set(KURVOLINO_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/kurvolino)
-# The programs, their man pages and the desktop entry name the install prefix of the build.
+# The programs, their man pages, the recorder and the desktop entry name the install prefix of the build.
 set(KURVOLINO_FULL_GAMES_DIR ${CMAKE_INSTALL_PREFIX}/${KURVOLINO_GAMES_DIR})
+set(KURVOLINO_FULL_PROGRAM_DIR ${CMAKE_INSTALL_PREFIX}/${KURVOLINO_PROGRAM_DIR})
 set(KURVOLINO_FULL_ASSET_DIR ${CMAKE_INSTALL_PREFIX}/${KURVOLINO_ASSET_DIR})
 
 # kurvolino_install_compressed(NAME DESTINATION): NAME.in with the version and the folders

@@ -13,18 +13,14 @@ frames=0..599
 frame_count=600
 runs=5
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target scrolldemo-frames >/dev/null
-if [ -d /dev/shm ]; then
-    work=$(mktemp -d /dev/shm/frames-bench-XXXXXX)
-else
-    work=$(mktemp -d -t frames-bench-XXXXXX)
-fi
-cleanup() {
-    rm -rf "$work"
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
+build_release scrolldemo-frames
+make_work memory
+remove_revision_tree() {
     [ -z "${revision_tree:-}" ] || git worktree remove --force "$revision_tree"
 }
-trap cleanup EXIT
+exit_hooks+=(remove_revision_tree)
 
 # Prints the median frames a second of `runs` runs of the renderer $1, leaving its last
 # frames in $2.
@@ -45,8 +41,7 @@ echo "this tree: $current PNG frames/s (median of $runs runs of $frame_count)"
 if [ $# -ge 1 ]; then
     revision_tree=$work/revision-tree
     git worktree add --detach "$revision_tree" "$1" >/dev/null 2>&1
-    (cd "$revision_tree" && cmake --preset release >/dev/null &&
-        cmake --build --preset release --target scrolldemo-frames >/dev/null)
+    (cd "$revision_tree" && build_release scrolldemo-frames)
     older=$(median_rate "$revision_tree/build/release/programs/scrolldemo-frames/scrolldemo-frames" "$work/older")
     echo "$1: $older PNG frames/s (median of $runs runs of $frame_count)"
     awk -v a="$current" -v b="$older" 'BEGIN { printf "ratio: %.1fx\n", a / b }'

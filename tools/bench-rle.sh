@@ -7,20 +7,15 @@
 # it runs. Extra arguments go to Google Benchmark, for instance --benchmark_filter=runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
 tools/install-dependencies.sh
-cmake --preset ci >/dev/null
-cmake --build --preset ci --target rle_bench rlesample
+build_preset ci rle_bench rlesample
+make_work memory
 
-if [ -d /dev/shm ]; then
-    directory=$(mktemp -d /dev/shm/rle-bench-XXXXXX)
-else
-    directory=$(mktemp -d -t rle-bench-XXXXXX)
-fi
-trap 'rm -rf "$directory"' EXIT
-
-build/ci/bench/rle_bench "$directory" --benchmark_repetitions=5 \
-    --benchmark_report_aggregates_only=true "$@" | tee "$directory/results.txt"
+build/ci/bench/rle_bench "$work" --benchmark_repetitions=5 \
+    --benchmark_report_aggregates_only=true "$@" | tee "$work/results.txt"
 
 # The medians, from lines such as "rle_compress/random/iterations:1/real_time_median  649 ms".
 awk '
@@ -49,4 +44,4 @@ awk '
         row("rle_decompress / lz4 -d", "rle_decompress", "lz4_decompress")
         row("rlesample / two plain copies", "rlesample_round_trip", "two_copies")
     }
-' "$directory/results.txt"
+' "$work/results.txt"

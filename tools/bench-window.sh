@@ -23,23 +23,16 @@ runs=${1:-5}
 scrolldemo=${2:-}
 seconds=20
 
+# shellcheck source=tests/e2e/x_session.sh
+source tests/e2e/x_session.sh
 tools/install-dependencies.sh
 if [ -z "$scrolldemo" ]; then
-    cmake --preset release >/dev/null
-    cmake --build --preset release --target scrolldemo >/dev/null
+    build_release scrolldemo
     scrolldemo=build/release/programs/scrolldemo/scrolldemo
 fi
 scrolldemo=$(realpath "$scrolldemo")
 assets=$(realpath assets)
 ticks_per_second=$(getconf CLK_TCK)
-
-fail() {
-    echo "bench-window: $*" >&2
-    exit 1
-}
-
-# shellcheck source=tests/e2e/x_session.sh
-source tests/e2e/x_session.sh
 
 # CPU ticks (user + system) of /proc/PID/stat or /proc/PID/task/TID/stat; the fields after the
 # command name, which may hold spaces, are counted from its closing parenthesis.

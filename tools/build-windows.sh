@@ -7,6 +7,8 @@
 #   build-windows.sh   the libraries when missing, the programs, the Windows tests, the zip
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
 tools/install-dependencies.sh windows
 
@@ -21,12 +23,6 @@ jobs=$(nproc)
 source_packages=(libsdl2=2.26.5+dfsg-1 libopenmpt=0.6.9-1 libpng1.6=1.6.39-2+deb12u5
     zlib=1:1.2.13.dfsg-1 googletest=1.12.1-0.2)
 
-if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-else
-    as_root=(sudo)
-fi
-
 # apt-get source needs a deb-src entry: one that mirrors each deb entry, when none exists.
 add_source_entries() {
     if grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sources.list.d/; then
@@ -38,14 +34,14 @@ add_source_entries() {
         [ -f "$file" ] || continue
         awk 'BEGIN { RS = ""; ORS = "\n\n" } /(^|\n)Types:[^\n]*deb/' "$file" |
             sed 's/^Types:.*/Types: deb-src/' |
-            "${as_root[@]}" tee "/etc/apt/sources.list.d/deb-src-$(basename "$file")" >/dev/null
+            as_root tee "/etc/apt/sources.list.d/deb-src-$(basename "$file")" >/dev/null
     done
     for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
         [ -f "$file" ] || continue
         sed -n 's/^deb /deb-src /p' "$file" |
-            "${as_root[@]}" tee "/etc/apt/sources.list.d/deb-src-$(basename "$file")" >/dev/null
+            as_root tee "/etc/apt/sources.list.d/deb-src-$(basename "$file")" >/dev/null
     done
-    "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+    apt_get update -qq
 }
 
 # The unpacked source folder of a package, e.g. libsdl2-2.26.5+dfsg.
@@ -66,11 +62,8 @@ fetch_sources() {
     for package in "${missing[@]}"; do
         fetch_source "$package" && continue
         # Source lists older than the entries: read them once more.
-        "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-        fetch_source "$package" || {
-            echo "build-windows: cannot fetch the source package $package" >&2
-            exit 1
-        }
+        apt_get update -qq
+        fetch_source "$package" || fail "cannot fetch the source package $package"
     done
 }
 
@@ -222,7 +215,7 @@ cmake -S . -B "$project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DKURVOLINO_WINDOWS_DEPS="$deps" -DKURVOLINO_WINDOWS_LICENSES="$out/licenses" >/dev/null
 cmake --build "$project" -j "$jobs"
 (cd "$project" && cpack -G ZIP >/dev/null)
-version=$(sed -n 's/^project(kurvolino VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(project_version)
 zip_file=$out/kurvolino-$version-win64.zip
 mv "$project/kurvolino-$version-win64.zip" "$zip_file"
 echo "build-windows: $zip_file"

@@ -2,16 +2,24 @@
 # Installs the Debian 12 packages that the programs need, and only those that are missing.
 #
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
+#   install-dependencies.sh record what building the renderer and recording a video need
+#                                  (tools/record-video.sh)
 #   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
-#   install-dependencies.sh [test] all three and what the tests, the package and the preview need
+#   install-dependencies.sh [test] all of these and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
 set -euo pipefail
+# shellcheck source=tools/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 run_packages=(
     # build
     g++ cmake ninja-build pkg-config
     # libraries the programs link
     libsdl2-dev libopenmpt-dev libpng-dev libwayland-dev
+)
+record_packages=(
+    # the encoder that scrolldemo-record runs
+    ffmpeg
 )
 web_packages=(
     # the browser build (npm: below)
@@ -28,8 +36,8 @@ test_packages=(
     dpkg-dev file lintian desktop-file-utils groff-base man-db
     # the README's animated preview (tools/make-preview.sh)
     webp
-    # the video recording (tools/record-video.sh) and its test
-    ffmpeg
+    # the video recording (scrolldemo-record) and its test
+    "${record_packages[@]}"
     # the desktop entry started as a desktop starts it (gio), the AppStream file's check
     libglib2.0-bin appstream
     # the browser build's test in headless Chromium
@@ -44,11 +52,12 @@ windows_packages=(
 
 case "${1:-}" in
 run) packages=("${run_packages[@]}") ;;
+record) packages=("${run_packages[@]}" "${record_packages[@]}") ;;
 web) packages=("${web_packages[@]}") ;;
 ""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}") ;;
 windows) packages=("${windows_packages[@]}") ;;
 *)
-    echo "usage: install-dependencies.sh run|web|test|windows" >&2
+    echo "usage: install-dependencies.sh run|record|web|test|windows" >&2
     exit 2
     ;;
 esac
@@ -60,20 +69,13 @@ for package in "${packages[@]}"; do
     fi
 done
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
-if [ "${1:-test}" != run ] && ! command -v npm >/dev/null 2>&1; then
+if [[ "${1:-test}" =~ ^(web|test|windows)$ ]] && ! command -v npm >/dev/null 2>&1; then
     missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-elif command -v sudo >/dev/null 2>&1; then
-    as_root=(sudo)
-else
-    echo "install-dependencies: cannot install ${missing[*]}: not root and no sudo; install them and run again" >&2
-    exit 1
-fi
+root_available ||
+    fail "cannot install ${missing[*]}: not root and no sudo; install them and run again"
 echo "install-dependencies: installing ${missing[*]}"
-# Another install on the same machine may hold apt's lock for a while: wait for it.
-"${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"

@@ -5,6 +5,8 @@
 # Rerun it after a change to the look; the same build gives the same file.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
 seed=1
 frames=1..360:2
@@ -13,14 +15,11 @@ crop=320x480+320+0
 largest_bytes=$((3 * 1000 * 1000))
 
 for tool in img2webp:webp mogrify:imagemagick; do
-    command -v "${tool%%:*}" >/dev/null ||
-        { echo "make-preview: needs ${tool%%:*} (apt install ${tool#*:})" >&2; exit 1; }
+    command -v "${tool%%:*}" >/dev/null || fail "needs ${tool%%:*} (apt install ${tool#*:})"
 done
 
-cmake --preset release >/dev/null
-cmake --build --preset release --target scrolldemo-frames >/dev/null
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+build_release scrolldemo-frames
+make_work
 
 build/release/programs/scrolldemo-frames/scrolldemo-frames -C assets --seed "$seed" --out "$work/frames" "$frames"
 mogrify -crop "$crop" +repage "$work"/frames/*.png
@@ -29,4 +28,4 @@ img2webp -loop 0 -lossless -m 4 -d "$frame_milliseconds" "$work"/frames/*.png -o
 
 size=$(stat -c %s docs/preview.webp)
 echo "docs/preview.webp: $size bytes; seed $seed, frames $frames, crop $crop, ${frame_milliseconds} ms a frame"
-[ "$size" -le "$largest_bytes" ] || { echo "make-preview: larger than 3 MB" >&2; exit 1; }
+[ "$size" -le "$largest_bytes" ] || fail "larger than 3 MB"

@@ -2,9 +2,10 @@
 # Builds the two programs and starts the demo in assets/, where its music and picture are.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
 tools/install-dependencies.sh run
-cmake --preset release >/dev/null
-cmake --build --preset release
+build_release
 cd assets
 exec ../build/release/programs/scrolldemo/scrolldemo

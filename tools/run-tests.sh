@@ -5,6 +5,8 @@
 # browser version in headless Chromium; last, the Windows build under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
 
 tools/install-dependencies.sh test
 
@@ -16,8 +18,7 @@ for preset in ci asan tsan fuzz; do
 done
 
 echo "== package"
-cmake --preset release >/dev/null
-cmake --build --preset release --target package
+build_release package
 bash tests/e2e/install_test.sh package build/release/kurvolino_*.deb
 
 echo "== format"

@@ -5,44 +5,34 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-fail() {
-    echo "test-windows: $*" >&2
-    exit 1
-}
-
 # Whether the Windows program's output $2 is the Linux program's $1, each line ended CR LF.
 same_but_crlf() {
     sed 's/$/\r/' "$1" | cmp -s - "$2"
 }
 
-tools/build-windows.sh
-# The Linux programs that the Windows ones must match.
-cmake --preset ci >/dev/null
-cmake --build --preset ci --target scrolldemo scrolldemo-frames rlesample >/dev/null
-linux=$PWD/build/ci
-
 # shellcheck source=tests/e2e/x_session.sh
 source tests/e2e/x_session.sh
+tools/build-windows.sh
+# The Linux programs that the Windows ones must match.
+build_preset ci scrolldemo scrolldemo-frames rlesample
+linux=$PWD/build/ci
+
 # Wine's own processes go before the X server they are connected to.
-trap 'wineserver -k 2>/dev/null || true
-tmux -L "kurvolino-windows-$$" kill-server 2>/dev/null || true
-stop_all
-rm -rf "$work"' EXIT
+stop_wine() {
+    wineserver -k 2>/dev/null || true
+    tmux -L "kurvolino-windows-$$" kill-server 2>/dev/null || true
+}
+exit_hooks+=(stop_wine)
 
 root=$PWD
 project=$root/build/windows/project
-version=$(sed -n 's/^project(kurvolino VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(project_version)
 zip_file=$root/build/windows/kurvolino-$version-win64.zip
 
 # No window manager: Wine draws the windows' frames itself (Managed=N below), and a run does
 # not wait for one at exit.
-exec {display_fd}<> <(:)
 # Room for the demo at scale 2 (1280x960) too.
-Xvfb -displayfd "$display_fd" -screen 0 1600x1200x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-read -r -t 10 display_number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-exec {display_fd}>&-
-export DISPLAY=":$display_number"
+start_x_server 1600x1200
 
 # A fresh prefix, without the .NET and HTML runtimes that Wine would offer to install.
 export WINEPREFIX=$root/build/windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -7,15 +7,17 @@
 #   install_test.sh package DEB_FILE
 #
 # layout: the installed files, the desktop entry, the AppStream file, the icons and the man
-#   pages as the tools check them.
+#   pages as the tools check them, the recorder's help and the user's README.
 # desktop: a build of SOURCE_DIR for a prefix with a space in it, installed there and started
 #   by gio from its desktop entry in an unrelated folder under Xvfb: the command line is the
 #   entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
-#   window's class is the one the entry names.
+#   window's class is the one the entry names; and the installed recorder makes a video from
+#   the installed renderer and assets.
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
 # asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
-# package: lintian -I --pedantic (no hardening tags), the package's fields and files, the same
-#   layout under /usr, and the AppStream file with the desktop entry it names.
+# package: lintian -I --pedantic (no error or warning, no hardening tag, no section left to
+#   strip), the package's fields and files, the same layout under /usr, and the AppStream file
+#   with the desktop entry it names.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -35,12 +37,12 @@ expected_files() {
     cat <<'EOF'
 bin/rlesample
 bin/scrolldemo-frames
+bin/scrolldemo-record
 games/scrolldemo
 share/applications/org.example.kurvolino.desktop
 share/doc/kurvolino/README.md
 share/doc/kurvolino/changelog.gz
 share/doc/kurvolino/copyright
-share/doc/kurvolino/docs/backdrop.png
 share/doc/kurvolino/docs/preview.webp
 share/doc/kurvolino/docs/screenshot.png
 share/games/kurvolino/Zu_lom.xm
@@ -52,6 +54,7 @@ share/icons/hicolor/64x64/apps/kurvolino.png
 share/lintian/overrides/kurvolino
 share/man/man1/rlesample.1.gz
 share/man/man1/scrolldemo-frames.1.gz
+share/man/man1/scrolldemo-record.1.gz
 share/man/man6/scrolldemo.6.gz
 share/metainfo/org.example.kurvolino.metainfo.xml
 EOF
@@ -73,7 +76,7 @@ check_tree() {
     local prefix=$1
     diff <(expected_files) <(cd "$tree" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
         fail "the installed files differ from the layout (< expected, > installed)"
-    for program in bin/rlesample bin/scrolldemo-frames games/scrolldemo; do
+    for program in bin/rlesample bin/scrolldemo-frames bin/scrolldemo-record games/scrolldemo; do
         [ -x "$tree/$program" ] || fail "$program is not executable"
     done
 
@@ -112,7 +115,7 @@ check_tree() {
             fail "the ${size}x$size icon is not the 256x256 one reduced: $(cat "$work/icon-difference.txt")"
     done
 
-    for page in man1/rlesample.1 man1/scrolldemo-frames.1 man6/scrolldemo.6; do
+    for page in man1/rlesample.1 man1/scrolldemo-frames.1 man1/scrolldemo-record.1 man6/scrolldemo.6; do
         zcat "$tree/share/man/$page.gz" | groff -ww -man -z 2>"$work/groff.txt" ||
             fail "groff failed on $page"
         [ ! -s "$work/groff.txt" ] || fail "groff -ww warns on $page: $(cat "$work/groff.txt")"
@@ -124,6 +127,18 @@ check_tree() {
         fail "scrolldemo(6) does not name the installed folder"
     zgrep -qi 'ignores any arguments' "$tree/share/man/man1/rlesample.1.gz" ||
         fail "rlesample(1) does not say that it ignores its arguments"
+    # The recorder names the renderer and the assets of this prefix.
+    "$tree/bin/scrolldemo-record" --help >"$work/record-help.txt" ||
+        fail "scrolldemo-record --help: status $?"
+    grep -q '^Usage: scrolldemo-record ' "$work/record-help.txt" &&
+        grep -qF "(by default $prefix/share/games/kurvolino)" "$work/record-help.txt" ||
+        fail "scrolldemo-record --help: $(cat "$work/record-help.txt")"
+    grep -qxF "installed_frames='$prefix/bin/scrolldemo-frames'" "$tree/bin/scrolldemo-record" ||
+        fail "scrolldemo-record does not run $prefix/bin/scrolldemo-frames"
+    # The user's README, not the developer's.
+    grep -q '^## Uninstalling' "$tree/share/doc/kurvolino/README.md" &&
+        ! grep -q 'tools/' "$tree/share/doc/kurvolino/README.md" ||
+        fail "the installed README is not the user's"
 }
 
 stop_demo() {
@@ -181,6 +196,11 @@ desktop)
     wait_for 5 audio_has_sound || fail "the music wrote only silence"
     [ -z "$(demo_errors)" ] || fail "it printed: $(demo_errors)"
     stop_demo
+    # The installed recorder finds the installed renderer and assets on its own.
+    (cd "$work/elsewhere" && env -u SCROLLDEMO_FRAMES "$prefix/bin/scrolldemo-record" clip.mp4 1 1 >/dev/null) ||
+        fail "scrolldemo-record from $prefix failed"
+    [ "$(ffprobe -v error -show_entries stream=codec_type -of csv=p=0 "$work/elsewhere/clip.mp4" |
+        sort | tr '\n' ' ')" = "audio video " ] || fail "the installed recorder's video lacks a stream"
     ;;
 command-line)
     install_build "$@"
@@ -297,18 +317,23 @@ package)
     deb=$(realpath "$1")
     [[ "$(basename "$deb")" =~ ^kurvolino_[0-9]+\.[0-9]+\.[0-9]+_[a-z0-9]+\.deb$ ]] ||
         fail "the package is named $(basename "$deb")"
-    lintian -I --pedantic --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1 || true
-    ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian reports errors: $(cat "$work/lintian.txt")"
+    lintian -I --pedantic --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
+    ! grep -Eq '^[EW]: ' "$work/lintian.txt" ||
+        fail "lintian reports errors or warnings: $(cat "$work/lintian.txt")"
+    ! grep -q ': binary-has-unneeded-section ' "$work/lintian.txt" ||
+        fail "sections left in the programs: $(grep ': binary-has-unneeded-section ' "$work/lintian.txt")"
     ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
         fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
     fields=$(dpkg-deb --field "$deb" Section Depends Recommends Description)
-    grep -qx 'Section: games' <<<"$fields" || fail "not in section games: $fields"
+    grep -qx 'Section: graphics' <<<"$fields" || fail "not in section graphics: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
         grep -Eq '^Depends: .*libopenmpt0.*' <<<"$fields" ||
         fail "the dependencies were not worked out from the binaries: $fields"
     # SDL draws the window's decorations on Wayland through libdecor's plugin.
-    grep -Eq '^Recommends: .*libdecor-0-plugin-1-cairo' <<<"$fields" ||
-        fail "the package does not recommend libdecor's plugin: $fields"
+    # scrolldemo-record runs FFmpeg.
+    grep -Eq '^Recommends: .*libdecor-0-plugin-1-cairo' <<<"$fields" &&
+        grep -Eq '^Recommends: .*\bffmpeg\b' <<<"$fields" ||
+        fail "the package does not recommend libdecor's plugin and FFmpeg: $fields"
     # Every file of the package lies in the layout under /usr.
     diff <(expected_files | sed 's|^|usr/|') \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||

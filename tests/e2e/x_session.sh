@@ -1,55 +1,14 @@
 # shellcheck shell=bash
-# What the end-to-end checks and tools/bench-window.sh share, sourced by each: a scratch folder
-# $work, the processes started in the background (stopped on exit), an X server of its own with
-# a window manager, polling, and the colours of pixels on screen and in picture files.
-# The sourcing script sets `set -euo pipefail` and defines fail MESSAGE (one line on stderr,
-# exit 1) first.
+# What the end-to-end checks, tools/test-windows.sh and tools/bench-window.sh share, sourced by
+# each: tools/lib.sh (the scratch folder $work, the processes started in the background, stopped
+# on exit, polling, an X server of its own with a window manager), weston nested in it, the
+# demo's window, and the colours of pixels on screen and in picture files.
+# The sourcing script sets `set -euo pipefail` and may define its own fail MESSAGE (one line on
+# stderr, exit 1) first.
 
-work=$(mktemp -d)
-pids=()
-
-# Stops every process started in the background and waits for each.
-stop_all() {
-    for pid in "${pids[@]}"; do
-        kill "$pid" 2>/dev/null || true
-    done
-    for pid in "${pids[@]}"; do
-        wait "$pid" 2>/dev/null || true
-    done
-    pids=()
-}
-trap 'stop_all; rm -rf "$work"' EXIT
-
-# Polls a command every 0.1 s until it succeeds or `seconds` have passed.
-wait_for() {
-    local seconds=$1
-    shift
-    local tries=$((seconds * 10))
-    while ((tries-- > 0)); do
-        if "$@"; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# Starts the X server, 1024x768 unless a size is given, and the window manager; sets DISPLAY,
-# xvfb_pid and openbox_pid.
-start_display() {
-    exec {display_fd}<> <(:)
-    Xvfb -displayfd "$display_fd" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    pids+=("$xvfb_pid")
-    local number=""
-    read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-    exec {display_fd}>&-
-    export DISPLAY=":$number"
-    openbox >"$work/openbox.log" 2>&1 &
-    openbox_pid=$!
-    pids+=("$openbox_pid")
-    wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
-}
+# shellcheck source=tools/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib.sh"
+make_work
 
 # Starts weston inside the X server, as one window of its own with an output of the size given
 # (WIDTHxHEIGHT) and the shell given, and points Wayland clients at it: sets XDG_RUNTIME_DIR,
