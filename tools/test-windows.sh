@@ -275,9 +275,11 @@ echo "== windows: every --help fits 79 columns on both systems, and ends its lin
 for program in scrolldemo scrolldemo-frames rlesample; do
     "$linux/programs/$program/$program" --help >"$work/$program-help-linux"
     wine "$unpacked/$program.exe" --help </dev/null >"$work/$program-help-windows"
+    # Only the line naming the folder the zip was unpacked in may be longer.
     for side in linux windows; do
-        awk '{ sub(/\r$/, "") } length($0) > 79 { print; bad = 1 } END { exit bad }' \
-            "$work/$program-help-$side" || fail "$program --help on $side is wider than 79 columns"
+        grep -v -F "kurvolino-$version-win64" "$work/$program-help-$side" |
+            awk '{ sub(/\r$/, "") } length($0) > 79 { print; bad = 1 } END { exit bad }' ||
+            fail "$program --help on $side is wider than 79 columns"
     done
     [ "$(grep -c -v $'\r$' "$work/$program-help-windows")" = 0 ] ||
         fail "$program.exe --help ends lines without CR LF"
