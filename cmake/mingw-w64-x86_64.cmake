@@ -28,3 +28,6 @@ set(PKG_CONFIG_ARGN --static)
 # No link time in the PE headers, so that every build of a commit is the same bytes.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+
+# The build's own tools (the icon generator) run under Wine.
+set(CMAKE_CROSSCOMPILING_EMULATOR wine)

@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr char caption[] = "Kurvolino";
 constexpr int escape_scan_code = 1;
 constexpr int mixing_rate = 64000;
 
@@ -79,7 +78,7 @@ bool run_frame(Screen& screen, FrameState& state) {
 
 Result<> run_demo(const DemoHost& host) {
     if (host.set_caption) {
-        host.set_caption(caption);
+        host.set_caption(demo_caption);
     }
     OpenedScreen opened = host.open_screen();
     RETURN_IF_FAILED(opened);

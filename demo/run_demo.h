@@ -13,6 +13,8 @@
 
 // The name every message of the demo starts with, on the desktop and on the page.
 inline constexpr char demo_program_name[] = "scrolldemo";
+// The window's caption, and that of the boxes that stand in for a missing console.
+inline constexpr char demo_caption[] = "Kurvolino";
 
 // The two files a run reads from the working directory.
 enum class DemoAsset { music, picture };

@@ -213,6 +213,9 @@ build_googletest
 gather_licenses
 
 echo "build-windows: the programs"
+# The icon generator runs under Wine while the programs build, in a prefix of the build's own,
+# without the .NET and HTML runtimes that Wine would offer to install.
+export WINEPREFIX=${WINEPREFIX:-$out/wine-build-prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 project=$out/project
 cmake -S . -B "$project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
     -DCMAKE_BUILD_TYPE=Release -DKURVOLINO_WERROR=ON -DKURVOLINO_BENCHMARKS=OFF \

@@ -5,6 +5,11 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# Whether the Windows program's output $2 is the Linux program's $1, each line ended CR LF.
+same_but_crlf() {
+    sed 's/$/\r/' "$1" | cmp -s - "$2"
+}
+
 # shellcheck source=tests/e2e/x_session.sh
 source tests/e2e/x_session.sh
 tools/build-windows.sh
@@ -26,7 +31,8 @@ zip_file=$root/build/windows/kurvolino-$version-win64.zip
 
 # No window manager: Wine draws the windows' frames itself (Managed=N below), and a run does
 # not wait for one at exit.
-start_x_server
+# Room for the demo at scale 2 (1280x960) too.
+start_x_server 1600x1200
 
 # A fresh prefix, without the .NET and HTML runtimes that Wine would offer to install.
 export WINEPREFIX=$root/build/windows/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
@@ -69,16 +75,18 @@ done
     cd "$work/frames"
     status=0
     "$linux/programs/scrolldemo-frames/scrolldemo-frames" --raw --out refused-linux 3 2>linux-refused || status=$?
-    echo "$status" >>linux-refused
+    echo "$status" >linux-refused-status
     status=0
     wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --raw --out refused-windows 3 2>windows-refused ||
         status=$?
-    echo "$status" >>windows-refused
+    echo "$status" >windows-refused-status
 )
 # The name the tool joins takes Windows' own separator.
-sed 's/refused-linux/refused-windows/' "$work/frames/linux-refused" |
-    cmp - <(tr '\\' / <"$work/frames/windows-refused") ||
-    fail "a folder in a frame's place: $(cat "$work/frames/windows-refused")"
+sed 's/refused-linux/refused-windows/' "$work/frames/linux-refused" >"$work/frames/linux-refused-named"
+tr '\\' / <"$work/frames/windows-refused" >"$work/frames/windows-refused-named"
+same_but_crlf "$work/frames/linux-refused-named" "$work/frames/windows-refused-named" &&
+    cmp -s "$work/frames/linux-refused-status" "$work/frames/windows-refused-status" ||
+    fail "a folder in a frame's place: $(cat "$work/frames/windows-refused"{,-status})"
 [ "$(ls -A "$work/frames/refused-windows")" = frame-000003.raw ] ||
     fail "the refused frame left $(ls -A "$work/frames/refused-windows")"
 
@@ -130,10 +138,10 @@ for option in --help --version; do
     mkdir -p "$work/rle$option/linux" "$work/rle$option/windows"
     run_rlesample "$work/rle$option/linux" "$linux/programs/rlesample/rlesample" "$option" </dev/null
     run_rlesample "$work/rle$option/windows" wine "$project/programs/rlesample/rlesample.exe" "$option" </dev/null
-    for file in status stdout stderr; do
-        cmp "$work/rle$option/linux/$file" "$work/rle$option/windows/$file" ||
-            fail "rlesample $option: $file differs from the Linux build's"
-    done
+    cmp "$work/rle$option/linux/status" "$work/rle$option/windows/status" &&
+        same_but_crlf "$work/rle$option/linux/stdout" "$work/rle$option/windows/stdout" &&
+        cmp "$work/rle$option/linux/stderr" "$work/rle$option/windows/stderr" ||
+        fail "rlesample $option: not the Linux build's output with CR LF"
     [ ! -e "$work/rle$option/windows/sampletxt.rle" ] || fail "rlesample $option ran the codec"
 done
 printf 'Compressing...\r\nRLE\r\nDecompressing...\r\nRLE\r\nWell done...\r\n' |
@@ -205,14 +213,39 @@ EOF
 diff "$work/zip-expected" "$work/zip-files" || fail "the zip does not hold the files above"
 unzip -q "$zip_file" -d "$work/unpacked"
 unpacked=$work/unpacked/$folder
-[ "$(grep -c $'\r$' "$unpacked/README.txt")" = "$(wc -l <"$unpacked/README.txt")" ] ||
-    fail "README.txt does not end every line with CR LF"
+# Text for Notepad: every line ends CR LF, and README.txt's fit 78 columns.
+for text_file in "$unpacked/README.txt" "$unpacked/LICENSE" "$unpacked"/licenses/*.txt; do
+    [ "$(grep -c $'\r$' "$text_file")" = "$(wc -l <"$text_file")" ] ||
+        fail "${text_file#"$unpacked/"} does not end every line with CR LF"
+done
+awk '{ sub(/\r$/, "") } length($0) > 78 { print; bad = 1 } END { exit bad }' \
+    "$unpacked/README.txt" || fail "README.txt has lines longer than 78 columns"
 # Nothing but the DLLs of Windows itself: the libraries and runtimes are linked in.
 system_dlls='kernel32|msvcrt|user32|gdi32|imm32|ole32|oleaut32|shell32|advapi32|version|winmm|setupapi'
 for program in scrolldemo scrolldemo-frames rlesample; do
     others=$(x86_64-w64-mingw32-objdump -p "$unpacked/$program.exe" |
         sed -n 's/.*DLL Name: \(.*\)\.dll$/\1/Ip' | tr 'A-Z' 'a-z' | grep -v -x -E "$system_dlls" || true)
     [ -z "$others" ] || fail "$program.exe needs DLLs that Windows lacks: $others"
+done
+
+echo "== windows: the programs' icon, version and manifest"
+for program in scrolldemo scrolldemo-frames rlesample; do
+    python3 tests/windows/pe_resources.py "$unpacked/$program.exe" >"$work/$program.resources"
+    resources=$work/$program.resources
+    [ "$(sed -n 's/^icon //p' "$resources" | tr '\n' ' ')" = "16 24 32 48 64 256 " ] ||
+        fail "$program.exe's icon sizes: $(grep '^icon' "$resources" | tr '\n' ' ')"
+    for string in "FileVersion $version" "ProductVersion $version" "ProductName Kurvolino" \
+        "OriginalFilename $program.exe" "LegalCopyright Copyright (c) 2026 The Kurvolino developers"; do
+        grep -q "^version $string" "$resources" || fail "$program.exe's version has no $string"
+    done
+    grep -q '^version FileDescription .' "$resources" || fail "$program.exe has no FileDescription"
+    # Windows 10 and 11, per-monitor v2 DPI awareness, the UTF-8 code page, common controls 6.
+    for setting in 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' \
+        '>PerMonitorV2, PerMonitor</dpiAwareness>' '>UTF-8</activeCodePage>' \
+        'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
+        tr -s ' \n' ' ' <"$resources" | grep -q -F "$setting" ||
+            fail "$program.exe's manifest lacks $setting"
+    done
 done
 
 echo "== windows: scrolldemo.exe from the unpacked zip"
@@ -230,10 +263,26 @@ for arguments in --version --bogus --scale=9 stray "-C missing-folder"; do
         # shellcheck disable=SC2086 # the arguments are words
         (cd "$work" && "${program[@]}" $arguments >"$work/$side.out" 2>"$work/$side.err") ||
             status=$?
-        echo "$status" >>"$work/$side.out"
+        echo "$status" >"$work/$side.status"
     done
-    cmp "$work/linux.out" "$work/windows.out" && cmp "$work/linux.err" "$work/windows.err" ||
-        fail "scrolldemo $arguments: not the Linux build's lines and status"
+    cmp -s "$work/linux.status" "$work/windows.status" &&
+        same_but_crlf "$work/linux.out" "$work/windows.out" &&
+        same_but_crlf "$work/linux.err" "$work/windows.err" ||
+        fail "scrolldemo $arguments: not the Linux build's lines with CR LF and status: $(cat "$work/windows."{out,err,status})"
+done
+
+echo "== windows: every --help fits 79 columns on both systems, and ends its lines CR LF here"
+for program in scrolldemo scrolldemo-frames rlesample; do
+    "$linux/programs/$program/$program" --help >"$work/$program-help-linux"
+    wine "$unpacked/$program.exe" --help </dev/null >"$work/$program-help-windows"
+    # Only the line naming the folder the zip was unpacked in may be longer.
+    for side in linux windows; do
+        grep -v -F "kurvolino-$version-win64" "$work/$program-help-$side" |
+            awk '{ sub(/\r$/, "") } length($0) > 79 { print; bad = 1 } END { exit bad }' ||
+            fail "$program --help on $side is wider than 79 columns"
+    done
+    [ "$(grep -c -v $'\r$' "$work/$program-help-windows")" = 0 ] ||
+        fail "$program.exe --help ends lines without CR LF"
 done
 
 # Sets `client` to the demo window's client area, the child inside the frame that Wine draws.
@@ -268,4 +317,119 @@ xdotool keyup Escape
 if grep -v -e "^CRITICAL: " "$work/stderr" | grep -q .; then
     fail "the demo printed lines of its own: $(cat "$work/stderr")"
 fi
+echo "== windows: scrolldemo.exe without a console: its lines in a box"
+# Sets `box` to a window captioned Kurvolino other than the demo's own ($window, once found).
+find_box() {
+    local candidate
+    for candidate in $(xdotool search --onlyvisible --name '^Kurvolino$' 2>/dev/null); do
+        if [ "$candidate" != "$window" ] &&
+            ! xwininfo -children -id "$candidate" | grep -q ' 640x480+'; then
+            box=$candidate
+            return 0
+        fi
+    done
+    return 1
+}
+# Starts scrolldemo.exe ($2...) in folder $1 as Explorer does; box_pid, its status in $1/status.
+# SDL's disk driver, where a sound device is wanted, says so on standard error: the dummy one
+# where nothing may be shown.
+start_without_console() {
+    local folder=$1
+    shift
+    (
+        cd "$folder"
+        status=0
+        SDL_DISKAUDIOFILE="$folder/audio.raw" wine "$project/tests/windows/without_console.exe" \
+            "$unpacked/scrolldemo.exe" "$@" || status=$?
+        echo "$status" >status
+    ) &
+    box_pid=$!
+    pids+=("$box_pid")
+}
+# With no window manager, a click on its title (right of the system menu's icon) makes a
+# window of Wine's the active one.
+activate() {
+    xdotool mousemove --window "$1" 200 8 click 1 sleep 0.5 windowfocus "$1"
+}
+close_box() {
+    activate "$box"
+    xdotool key Return
+}
+# Waits for the run in folder $1 to end, at most 20 seconds.
+wait_for_end() {
+    wait_for 20 test -s "$1/status" || fail "scrolldemo in ${1#"$work/"} did not end"
+    wait "$box_pid" || true
+}
+# A refused command line: the box, then status 2, as from a console.
+mkdir -p "$work/box-refused"
+start_without_console "$work/box-refused" --bogus
+wait_for 30 find_box || fail "scrolldemo --bogus without a console showed no box"
+close_box
+wait_for_end "$work/box-refused"
+[ "$(cat "$work/box-refused/status")" = 2 ] ||
+    fail "scrolldemo --bogus without a console: status $(cat "$work/box-refused/status"), not 2"
+# The music missing where it is started: the box over the backdrop, then the demo runs on
+# until Escape, status 0.
+mkdir -p "$work/box-music"
+cp assets/horse.bmp "$work/box-music/"
+SDL_AUDIODRIVER=disk start_without_console "$work/box-music"
+wait_for 30 find_client || fail "the demo without its music and a console opened no window"
+wait_for 30 find_box || fail "scrolldemo without its music and a console showed no box"
+close_box
+wait_for 10 eval '! find_box' || fail "the box about the music did not close at Return"
+activate "$window"
+xdotool keydown Escape
+wait_for_end "$work/box-music"
+xdotool keyup Escape
+[ "$(cat "$work/box-music/status")" = 0 ] ||
+    fail "scrolldemo without its music: status $(cat "$work/box-music/status") after Escape"
+# With both files beside it, nothing but the demo: no box.
+mkdir -p "$work/box-none"
+cp assets/horse.bmp assets/Zu_lom.xm "$work/box-none/"
+SDL_AUDIODRIVER=dummy start_without_console "$work/box-none"
+wait_for 30 find_client || fail "the demo without a console opened no window"
+sleep 2
+! find_box || fail "the demo with both files showed a box"
+activate "$window"
+xdotool keydown Escape
+wait_for_end "$work/box-none"
+xdotool keyup Escape
+[ "$(cat "$work/box-none/status")" = 0 ] || fail "the demo without a console: status not 0"
+echo "== windows: scrolldemo.exe at 192 dpi: every pixel a 2x2 block"
+wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
+wineserver -w
+mkdir -p "$work/dpi-192"
+cp assets/horse.bmp assets/Zu_lom.xm "$work/dpi-192/"
+SDL_AUDIODRIVER=dummy start_without_console "$work/dpi-192"
+# Sets `client` to the demo's 1280x960 client area inside the frame Wine draws.
+find_double_client() {
+    find_window &&
+        client=$(xwininfo -children -id "$window" | awk '/ 1280x960\+/ { print $1; exit }') &&
+        [ -n "$client" ]
+}
+wait_for 30 find_double_client ||
+    fail "at 192 dpi no 1280x960 client area: $(xwininfo -children -id "$window" | grep -o '[0-9]*x[0-9]*+[0-9]*+[0-9]*')"
+# The screenshot, halved, as the 640x480 one the picture's rows are checked on; doubled again,
+# the picture below the top bar (which changes while it is taken) is itself: 2x2 blocks, no
+# pixel blended. Tried again while the backdrop may still be coming in.
+picture_area=420x298+0+18
+picture_doubled_on_screen() {
+    import -window "$client" -depth 8 "$work/dpi-192/shot.png" &&
+        convert "$work/dpi-192/shot.png" -sample 50% "$work/dpi-192/half.png" &&
+        convert "$work/dpi-192/half.png" -depth 8 txt:- >"$work/shot.txt" &&
+        (check_picture_rows assets/horse.bmp 2>/dev/null) &&
+        convert "$work/dpi-192/half.png" -scale 200% -crop "$picture_area" +repage \
+            "$work/dpi-192/doubled.png" &&
+        convert "$work/dpi-192/shot.png" -crop "$picture_area" +repage "$work/dpi-192/picture.png" &&
+        [ "$(compare -metric AE "$work/dpi-192/picture.png" "$work/dpi-192/doubled.png" null: 2>&1)" = 0 ]
+}
+wait_for 10 picture_doubled_on_screen || {
+    check_picture_rows assets/horse.bmp
+    fail "at 192 dpi the Screen's pixels are not whole 2x2 blocks"
+}
+activate "$window"
+xdotool keydown Escape
+wait_for_end "$work/dpi-192"
+xdotool keyup Escape
+[ "$(cat "$work/dpi-192/status")" = 0 ] || fail "the demo at 192 dpi: status not 0"
 echo "windows: every check passed"

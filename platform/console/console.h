@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "platform/result/result.h"
@@ -19,6 +20,14 @@ Result<> console_print_text(std::string_view text);
 
 // Writes the text and CR LF to standard error, for the one line that reports a failure.
 void console_print_error(std::string_view text);
+
+// `text` with each LF as the system's line end: CR LF on Windows, as its console and editors
+// want, LF elsewhere. For texts written with LF alone, such as --help.
+std::string with_system_line_ends(std::string_view text);
+
+// From here on, every LF written to standard error ends its line the system's way (on Windows,
+// the C runtime's text mode). For programs whose error lines end with LF alone.
+void end_error_lines_the_system_way();
 
 // Returns once a key is pressed, with no time limit, and consumes the whole key, escape
 // sequences included. A terminal is put in raw mode for the wait and always restored, also when

@@ -1,4 +1,5 @@
-// The key wait on POSIX systems: the terminal in raw mode, or one byte of a pipe.
+// The key wait on POSIX systems (the terminal in raw mode, or one byte of a pipe) and their LF
+// line ends.
 
 #include "platform/console/console.h"
 
@@ -99,3 +100,9 @@ void console_wait_for_key() {
         discard_rest_of_key();
     }
 }
+
+std::string with_system_line_ends(std::string_view text) {
+    return std::string(text);
+}
+
+void end_error_lines_the_system_way() {}

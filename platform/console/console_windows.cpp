@@ -1,8 +1,12 @@
-// The key wait on Windows: the console's own input, or one byte of a pipe.
+// The key wait on Windows (the console's own input, or one byte of a pipe) and its line ends.
 
 #include "platform/console/console.h"
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -83,4 +87,21 @@ void console_wait_for_key() {
     char byte = 0;
     DWORD count = 0;
     ReadFile(input, &byte, 1, &count, nullptr);
+}
+
+std::string with_system_line_ends(std::string_view text) {
+    std::string converted;
+    converted.reserve(text.size() + text.size() / 32);
+    for (const char character : text) {
+        if (character == '\n') {
+            converted += '\r';
+        }
+        converted += character;
+    }
+    return converted;
+}
+
+void end_error_lines_the_system_way() {
+    std::fflush(stderr);
+    _setmode(_fileno(stderr), _O_TEXT);
 }

@@ -16,7 +16,7 @@ OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
     if (width <= 0 || height <= 0) {
         return not_opened("a window needs a positive width and height");
     }
-    if (options.scale != fitting_scale &&
+    if (options.scale != fitting_scale && options.scale != display_scale &&
         (options.scale < 1 || options.scale > largest_window_scale)) {
         return not_opened("the scale must be 1 to " + std::to_string(largest_window_scale) +
                           ", not " + std::to_string(options.scale));

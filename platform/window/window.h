@@ -35,6 +35,10 @@ inline constexpr int largest_window_scale = 8;
 // As WindowOptions::scale: the largest whole scale, up to 8, that fits the display's usable
 // area.
 inline constexpr int fitting_scale = 0;
+// As WindowOptions::scale: the whole scale nearest the display's own scale factor, halves up
+// (125 % gives 1, 150 % and 200 % give 2), reduced to fit its usable area; taken again when the
+// window moves to a display of another factor. 1 where the system has no such factor (X11).
+inline constexpr int display_scale = -1;
 
 // A window that another program owns (a screen saver host's), for the Screen to be drawn into.
 struct HostWindow {
@@ -44,8 +48,9 @@ struct HostWindow {
 // How the window shows the Screen; the Screen itself and every drawing stay one to one.
 struct WindowOptions {
     // 1..8: each Screen pixel is a scale × scale block of its colour; one that does not fit the
-    // display's usable area gives way to the largest that does. Or fitting_scale.
-    int scale = 1;
+    // display's usable area gives way to the largest that does. Or fitting_scale, or
+    // display_scale.
+    int scale = display_scale;
     bool fullscreen = false;  // the desktop's full screen, at the largest whole scale that fits
     // Told, once the window is up, when a scale of 1..8 did not fit: the scale used instead and
     // the usable area in pixels.
@@ -63,7 +68,7 @@ struct WindowOptions {
 // whenever the window is larger than that (full screen, or made so by the window manager), the
 // Screen is shown centred at the largest whole scale that fits, on black. Fails where nothing
 // would be shown (no display, or a video driver that shows nothing) and for a scale outside
-// 1..8 that is not fitting_scale. Only 32-bit colour is offered.
+// 1..8 that is neither fitting_scale nor display_scale. Only 32-bit colour is offered.
 OpenedScreen open_screen(int width, int height, int depth_bits, const WindowOptions& options = {});
 
 // For tests: open_screen through the named SDL video driver, also one that shows nothing

@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/window/display_scale.h"
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/screen_placement.h"
 #include "platform/window/x11_window.h"
 
-WindowFit fit_to_display(int requested_scale, int width, int height) {
+WindowFit fit_to_display(int requested_scale, int width, int height, int display_index) {
+    if (requested_scale == display_scale) {
+        requested_scale = display_scale_factor(display_index);
+    }
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
         return {requested_scale == fitting_scale ? 1 : requested_scale, 0, 0};
     }
     const int fitting =
@@ -19,6 +23,27 @@ WindowFit fit_to_display(int requested_scale, int width, int height) {
     const int scale =
         requested_scale == fitting_scale ? fitting : std::min(requested_scale, fitting);
     return {scale, usable.w, usable.h};
+}
+
+void follow_display_scale(const ShownWindow& shown) {
+    if (!shown.follows_display_scale ||
+        (SDL_GetWindowFlags(shown.window) & SDL_WINDOW_FULLSCREEN) != 0) {
+        return;
+    }
+    const int display_index = SDL_GetWindowDisplayIndex(shown.window);
+    const int scale =
+        fit_to_display(display_scale, shown.screen_width, shown.screen_height, display_index).scale;
+    const int width = shown.screen_width * scale;
+    const int height = shown.screen_height * scale;
+    int shown_width = 0;
+    int shown_height = 0;
+    SDL_GetWindowSize(shown.window, &shown_width, &shown_height);
+    if (shown_width == width && shown_height == height) {
+        return;
+    }
+    SDL_SetWindowSize(shown.window, width, height);
+    SDL_SetWindowPosition(shown.window, SDL_WINDOWPOS_CENTERED_DISPLAY(display_index),
+                          SDL_WINDOWPOS_CENTERED_DISPLAY(display_index));
 }
 
 ShownWindow::~ShownWindow() {
@@ -45,6 +70,9 @@ Result<> create_own_window(ShownWindow& shown, const Screen& screen, const Windo
     if (shown.window == nullptr) {
         return Failure{"create", "the window", SDL_GetError()};
     }
+    shown.follows_display_scale = options.scale == display_scale;
+    shown.screen_width = screen.width();
+    shown.screen_height = screen.height();
     SDL_RaiseWindow(shown.window);
     if (options.fullscreen) {
         SDL_ShowCursor(SDL_DISABLE);

@@ -20,9 +20,15 @@ struct WindowFit {
     int area_height = 0;
 };
 
-// The scale for the window: the one asked for while it fits the display's usable area, else
-// the largest whole one that does.
-WindowFit fit_to_display(int requested_scale, int width, int height);
+// The scale for the window on display `display_index`: the one asked for (display_scale: the
+// display's own) while it fits the display's usable area, else the largest whole one that does.
+WindowFit fit_to_display(int requested_scale, int width, int height, int display_index = 0);
+
+struct ShownWindow;
+
+// Under display_scale, sizes and centres a window that moved to another display anew for that
+// display's scale factor; a window in full screen keeps its size.
+void follow_display_scale(const ShownWindow& shown);
 
 // The SDL window and what the Screen is shown through; destroyed before SDL video quits.
 struct ShownWindow {
@@ -33,9 +39,12 @@ struct ShownWindow {
 
     SDL_Window* window = nullptr;
     std::unique_ptr<PresentPath> path;
-    int refresh_rate_hz = 0;       // 0 when the display does not tell
-    bool whole_window_due = true;  // new, uncovered or resized: borders too
-    bool hosted = false;           // a screen saver host's window: it takes no input
+    int refresh_rate_hz = 0;             // 0 when the display does not tell
+    bool whole_window_due = true;        // new, uncovered or resized: borders too
+    bool hosted = false;                 // a screen saver host's window: it takes no input
+    bool follows_display_scale = false;  // opened at display_scale
+    int screen_width = 0;
+    int screen_height = 0;
 };
 
 // Creates the window for `screen` at `scale`, captioned `caption`, or adopts the host's window

@@ -11,6 +11,9 @@ void handle_events(ShownWindow& shown) {
         if (event.type == SDL_WINDOWEVENT && (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
                                               event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
             shown.whole_window_due = true;
+        } else if (event.type == SDL_WINDOWEVENT &&
+                   event.window.event == SDL_WINDOWEVENT_DISPLAY_CHANGED) {
+            follow_display_scale(shown);
         } else if (event.type == SDL_KEYDOWN && toggles_fullscreen(event.key)) {
             toggle_fullscreen(shown.window);
         }

@@ -12,9 +12,10 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: rlesample [--help | --version]\n"
-    "Compresses sampletxt.txt in the current folder into the run-length stream sampletxt.rle,\n"
-    "decodes that into sampletxt.rle.txt, announces each phase and waits for a key.\n"
-    "A missing sampletxt.txt is created empty. Arguments are ignored, except for one alone:\n"
+    "Compresses sampletxt.txt in the current folder into the run-length stream\n"
+    "sampletxt.rle, decodes that into sampletxt.rle.txt, announces each phase and\n"
+    "waits for a key. A missing sampletxt.txt is created empty. Arguments are\n"
+    "ignored, except for one alone:\n"
     "\n"
     "      --help     print this help and exit\n"
     "      --version  print the version and exit\n";
@@ -55,7 +56,8 @@ int main(int argc, char** argv) {
     if (argc == 2 &&
         (argv[1] == std::string_view("--help") || argv[1] == std::string_view("--version"))) {
         const bool help = argv[1] == std::string_view("--help");
-        console_end_program(report(console_print_text(help ? usage : version)) ? 0 : 1);
+        console_end_program(
+            report(console_print_text(with_system_line_ends(help ? usage : version))) ? 0 : 1);
     }
     const int status = run_sample();
     console_wait_for_key();

@@ -10,6 +10,7 @@
 #include "demo/whole_number.h"
 #include "platform/graphics/colour.h"
 #include "platform/sound/song_render.h"
+#include "programs/scrolldemo-frames/help_text.h"
 
 namespace {
 
@@ -58,11 +59,8 @@ std::string help_text() {
            screen_size + "x" + std::to_string(sizeof(Colour)) +
            " bytes a frame,\n"
            "                         each 0x00RRGGBB little-endian (bytes B, G, R, 0),\n"
-           "                         instead of PNG\n"
-           "      --stream         write the frames one after another to standard\n"
-           "                         output, raw; a reader that closes the pipe ends it\n"
-           "                         at once, silently, by SIGPIPE, as it ends cat (not\n"
-           "                         with --out)\n"
+           "                         instead of PNG\n" +
+           frames_help_stream +
            "      --music=FILE     also write the music of the frames, which must follow\n"
            "                         each other without gaps, as a 16-bit stereo WAV\n"
            "                         file: the song as the demo plays it, from frame A's\n"
@@ -82,17 +80,11 @@ std::string help_text() {
            "      --help           show this help and exit\n"
            "      --version        show the version and exit\n"
            "\n"
-           "Every file is written under a temporary name and renamed when complete;\n"
-           "SIGINT and SIGTERM remove the temporaries. PNGs are encoded on every core.\n"
-           "While it renders, a progress line is shown on standard error when that is a\n"
-           "terminal.\n"
-           "A video: scrolldemo-frames --music demo.wav 0..599 &&\n"
-           "  scrolldemo-frames --stream 0..599 | ffmpeg -f rawvideo \\\n"
-           "  -pixel_format bgr0 -video_size " +
-           screen_size +
-           " -framerate 60 -i - -i demo.wav \\\n"
-           "  demo.mp4\n"
-           "(tools/record-video.sh in the sources does this in one command)\n"
+           "Every file is written under a temporary name and renamed when complete;\n" +
+           frames_help_stopping +
+           "PNGs are encoded on every core. While it renders, a progress line is shown on\n"
+           "standard error when that is a terminal.\n" +
+           frames_help_video(screen_size) +
            "\n"
            "Exit status: 0 when every frame was written; 1 when one could not be, or the\n"
            "music could not be read or written; 2 for a bad command line or a DIR that\n"

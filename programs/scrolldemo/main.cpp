@@ -1,4 +1,5 @@
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include "platform/graphics/bmp.h"
 #include "platform/sound/sound.h"
 #include "platform/window/window.h"
+#include "programs/scrolldemo/error_boxes.h"
 #include "programs/shared/build_info.h"
 #include "programs/shared/command_line.h"
 
@@ -31,35 +33,38 @@ constexpr char host_window_variable[] = "XSCREENSAVER_WINDOW";
 // The help text, around the installed asset folder.
 constexpr char help_before_folder[] =
     "Usage: scrolldemo [OPTION]...\n"
-    "Show the Kurvolino demo in a 640x480 window with its music; hold Escape to end it.\n"
-    "F11 or Alt+Enter switches between the window and full screen.\n"
-    "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory, or from the installed\n"
-    "folder where the working directory holds neither; without them it runs silent or without\n"
-    "its picture.\n"
+    "Show the Kurvolino demo in a 640x480 window with its music; hold Escape to end\n"
+    "it. F11 or Alt+Enter switches between the window and full screen.\n"
+    "It reads \"Zu_lom.xm\" and \"horse.bmp\" from the working directory, or from the\n"
+    "installed folder where the working directory holds neither; without them it\n"
+    "runs silent or without its picture.\n"
     "\n"
     "  -C, --directory=DIR  change into DIR first; the installed files are in\n"
     "                         ";
 constexpr char help_after_folder[] =
     "\n"
-    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default 1), at\n"
-    "                         most the largest that fits the display; auto: that largest\n"
+    "      --scale=N        show every pixel as an N x N block, N = 1..8 (default\n"
+    "                         1), at most the largest that fits the display;\n"
+    "                         auto: that largest\n"
     "      --fullscreen     fill the display, at the largest whole scale that fits\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
     "As a screen saver's display mode (XScreenSaver's options and variable):\n"
-    "      --window-id=ID   draw into the X window ID (decimal or 0x hex) instead of a\n"
-    "                         window of its own, at the largest whole scale that fits it\n"
-    "                         (at most N with --scale=N); silent, Escape does nothing\n"
-    "      --root           the same, into the window in XSCREENSAVER_WINDOW, else into\n"
-    "                         the root window\n"
+    "      --window-id=ID   draw into the X window ID (decimal or 0x hex), not a\n"
+    "                         window of its own, at the largest whole scale that\n"
+    "                         fits it (at most N with --scale=N); silent, Escape\n"
+    "                         does nothing\n"
+    "      --root           the same, into the window in XSCREENSAVER_WINDOW, else\n"
+    "                         into the root window\n"
     "      --music          play the music there too\n"
-    "XSCREENSAVER_WINDOW set alone works as --root does. -window-id ID and -root are\n"
-    "taken too. SIGTERM, SIGINT, SIGHUP or the window's end then end it with status 0.\n"
+    "XSCREENSAVER_WINDOW set alone works as --root does. -window-id ID and -root\n"
+    "are taken too. SIGTERM, SIGINT, SIGHUP or the window's end then end it with\n"
+    "status 0.\n"
     "\n"
-    "Exit status: 0 when Escape ended it; 1 when no window could be opened or the display\n"
-    "went away; 2 for a bad command line (also --scale with --fullscreen) or a DIR that\n"
-    "cannot be entered.\n";
+    "Exit status: 0 when Escape ended it; 1 when no window could be opened or the\n"
+    "display went away; 2 for a bad command line (also --scale with --fullscreen)\n"
+    "or a DIR that cannot be entered.\n";
 
 ProgramInfo program() {
     return {demo_program_name,
@@ -187,6 +192,7 @@ void report_refused_asset(const ProgramInfo& info, DemoAsset asset, const char* 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool lines_in_boxes = error_lines_to_boxes(demo_caption);
     const ProgramInfo info = program();
     std::vector<char*> arguments = with_two_dashes(argc, argv);
     const CommandLine command_line =
@@ -264,6 +270,15 @@ int main(int argc, char** argv) {
     host.asset_refused = [&info](DemoAsset asset, const char* file_name, const Failure& failure) {
         report_refused_asset(info, asset, file_name, failure);
     };
+    if (lines_in_boxes) {
+        // What the start had to say (a missing file, no sound) in one box before frame 1.
+        host.after_drawing = [](std::int64_t frame, Screen&) {
+            if (frame == 0) {
+                show_start_lines();
+            }
+            return true;
+        };
+    }
     if (const Result<> run = run_demo(host); !run) {
         std::fprintf(stderr, "%s: %s\n", info.name, failure_text(run.failure()).c_str());
         return 1;

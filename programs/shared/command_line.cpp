@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "platform/console/console.h"
 #include "programs/shared/build_info.h"
 
 namespace {
@@ -88,7 +89,8 @@ std::string refusal_of(int id, char** argv, const std::vector<option>& options) 
 // line on stderr when standard output cannot be written (a full disk, a closed descriptor), as
 // GNU programs do.
 int print_and_end(const ProgramInfo& program, const std::string& text) {
-    if (std::fputs(text.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+    if (std::fputs(with_system_line_ends(text).c_str(), stdout) == EOF ||
+        std::fflush(stdout) != 0) {
         const Failure failure{"write", "standard output", std::strerror(errno)};
         std::fprintf(stderr, "%s: %s\n", program.name, failure_text(failure).c_str());
         return 1;
@@ -108,6 +110,8 @@ CommandLine read_command_line(int argc, char** argv, const ProgramInfo& program,
     options.insert(options.end(), own_options.begin(), own_options.end());
     options.push_back({nullptr, 0, nullptr, 0});
 
+    // Every message of the two programs goes out with the system's line ends.
+    end_error_lines_the_system_way();
     CommandLine command_line;
     std::vector<std::string> directories;
     // The messages are this program's own; 0 also restarts getopt for a second command line.

@@ -108,10 +108,16 @@ check_tree() {
         [ "$(identify -format '%wx%h' "$icons/${size}x$size/apps/kurvolino.png")" = "${size}x$size" ] ||
             fail "the ${size}x$size icon is $(identify -format '%wx%h' "$icons/${size}x$size/apps/kurvolino.png")"
     done
-    # The largest is the 128-pixel one with every pixel doubled, no pixel blended.
-    convert "$icons/128x128/apps/kurvolino.png" -scale 200% "$work/doubled.png"
-    [ "$(compare -metric AE "$work/doubled.png" "$icons/256x256/apps/kurvolino.png" null: 2>&1)" = 0 ] ||
-        fail "the 256x256 icon is not the 128x128 one doubled"
+    # One mark at every size: each smaller icon is the largest one reduced, within 2 %
+    # (a mirrored one is off by nearly half).
+    for size in 48 64 128; do
+        convert "$icons/256x256/apps/kurvolino.png" -filter box -resize "${size}x$size" \
+            "$work/reduced.png"
+        compare -metric RMSE "$work/reduced.png" "$icons/${size}x$size/apps/kurvolino.png" \
+            null: 2>"$work/icon-difference.txt" || true
+        awk -F '[()]' '{ exit !($2 < 0.02) }' "$work/icon-difference.txt" ||
+            fail "the ${size}x$size icon is not the 256x256 one reduced: $(cat "$work/icon-difference.txt")"
+    done
 
     for page in man1/rlesample.1 man1/scrolldemo-frames.1 man1/scrolldemo-record.1 man6/scrolldemo.6; do
         zcat "$tree/share/man/$page.gz" | groff -ww -man -z 2>"$work/groff.txt" ||

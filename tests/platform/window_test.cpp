@@ -281,7 +281,7 @@ TEST(Window, ShowsEachScreenPixelAsABlockOfTheScaleThatFits) {
 }
 
 TEST(Window, RefusesAScaleOutsideOneToEight) {
-    for (const int scale : {-1, 9, INT_MAX, INT_MIN}) {
+    for (const int scale : {-2, 9, INT_MAX, INT_MIN}) {
         const OpenedScreen opened =
             open_screen_with_video_driver(640, 480, 32, "dummy", {.scale = scale});
         ASSERT_FALSE(opened) << scale;
