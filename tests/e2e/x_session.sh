@@ -124,14 +124,19 @@ check_frame_colours() {
         is_wheel_colour "$(screen_pixel "$column" 476)" ||
             fail "bottom bar at column $column: $(screen_pixel "$column" 476)"
     done
-    # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
+    check_noise_green_only
+    check_picture_rows "$assets/horse.bmp"
+}
+
+# Left of the ghost rows' poles and below their lowest reach, only the noise shows.
+check_noise_green_only() {
+    local row column r g b
     for row in 430 445 460; do
         for column in 10 60 120; do
             IFS=, read -r r g b <<<"$(screen_pixel "$column" "$row")"
             [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
         done
     done
-    check_picture_rows "$assets/horse.bmp"
 }
 
 # Checks that a 640x480 Screen shown at `scale` in picture file `1` is made of scale x scale
