@@ -22,3 +22,7 @@ int display_scale_factor(int display_index) {
     }
     return std::max(round_coordinate(horizontal_dpi / unscaled_dpi), 1);
 }
+
+int display_pixels_per_unit(int /*display_index*/) {
+    return 1;
+}

@@ -81,8 +81,12 @@ public:
         if (whole) {
             int width = 0;
             int height = 0;
-            SDL_GetWindowSize(window_, &width, &height);
-            if (width != width_ || height != height_) {
+            SDL_GetWindowSizeInPixels(window_, &width, &height);
+            int unit_width = 0;
+            SDL_GetWindowSize(window_, &unit_width, nullptr);
+            const int buffer_scale = unit_width > 0 ? std::max(width / unit_width, 1) : 1;
+            if (width != width_ || height != height_ || buffer_scale != buffer_scale_) {
+                buffer_scale_ = buffer_scale;
                 make_buffers(width, height);
             }
             for (WindowBuffer& buffer : buffers_) {
@@ -149,7 +153,7 @@ private:
         const bool whole = buffer.borders_stale;
         if (whole) {
             SDL_FillRect(buffer.pixels, nullptr, 0);
-            wl_surface_damage(surface_, 0, 0, width_, height_);
+            damage(SDL_Rect{0, 0, width_, height_});
             buffer.borders_stale = false;
             std::fill(buffer.stale_rows.begin(), buffer.stale_rows.end(), true);
             damaged_ = true;
@@ -166,15 +170,27 @@ private:
             }
             if (const std::optional<SDL_Rect> shown =
                     blit_screen_rows(access, first_row, row - first_row, buffer.pixels)) {
-                wl_surface_damage(surface_, shown->x, shown->y, shown->w, shown->h);
+                damage(*shown);
             }
             damaged_ = true;
         }
     }
 
-    // Buffers of the window's new size, in one piece of shared memory.
+    // Marks an area of the buffer damaged, in the surface's units, which a buffer of the output's
+    // scale spans several pixels of: rounded out to whole units.
+    void damage(const SDL_Rect& area) {
+        const int left = area.x / buffer_scale_;
+        const int top = area.y / buffer_scale_;
+        const int right = (area.x + area.w + buffer_scale_ - 1) / buffer_scale_;
+        const int bottom = (area.y + area.h + buffer_scale_ - 1) / buffer_scale_;
+        wl_surface_damage(surface_, left, top, right - left, bottom - top);
+    }
+
+    // Buffers of the window's new size in pixels, in one piece of shared memory, shown at the
+    // scale SDL gives the surface too, so that the compositor stretches nothing.
     void make_buffers(int width, int height) {
         destroy_buffers();
+        wl_surface_set_buffer_scale(surface_, buffer_scale_);
         width_ = width;
         height_ = height;
         const int stride = width * 4;
@@ -251,8 +267,9 @@ private:
     bool damaged_ = false;                // this pass changed target_
     void* memory_ = nullptr;              // the buffers' shared memory
     size_t memory_bytes_ = 0;
-    int width_ = 0;  // of the buffers, which is the window's
+    int width_ = 0;  // of the buffers in pixels, which is the window's
     int height_ = 0;
+    int buffer_scale_ = 1;  // the buffers' pixels to a unit of the surface, on a side
 };
 
 }  // namespace

@@ -10,6 +10,15 @@
 #include "platform/window/screen_placement.h"
 #include "platform/window/x11_window.h"
 
+namespace {
+
+// A window's side in the display's units for `pixels` of the display, rounded up.
+int units_for_pixels(int pixels, int pixels_per_unit) {
+    return (pixels + pixels_per_unit - 1) / pixels_per_unit;
+}
+
+}  // namespace
+
 WindowFit fit_to_display(int requested_scale, int width, int height, int display_index) {
     if (requested_scale == display_scale) {
         requested_scale = display_scale_factor(display_index);
@@ -18,6 +27,9 @@ WindowFit fit_to_display(int requested_scale, int width, int height, int display
     if (SDL_GetDisplayUsableBounds(display_index, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
         return {requested_scale == fitting_scale ? 1 : requested_scale, 0, 0};
     }
+    const int pixels_per_unit = display_pixels_per_unit(display_index);
+    usable.w *= pixels_per_unit;
+    usable.h *= pixels_per_unit;
     const int fitting =
         std::min(place_screen(usable.w, usable.h, width, height).scale, largest_window_scale);
     const int scale =
@@ -33,8 +45,9 @@ void follow_display_scale(const ShownWindow& shown) {
     const int display_index = SDL_GetWindowDisplayIndex(shown.window);
     const int scale =
         fit_to_display(display_scale, shown.screen_width, shown.screen_height, display_index).scale;
-    const int width = shown.screen_width * scale;
-    const int height = shown.screen_height * scale;
+    const int pixels_per_unit = display_pixels_per_unit(display_index);
+    const int width = units_for_pixels(shown.screen_width * scale, pixels_per_unit);
+    const int height = units_for_pixels(shown.screen_height * scale, pixels_per_unit);
     int shown_width = 0;
     int shown_height = 0;
     SDL_GetWindowSize(shown.window, &shown_width, &shown_height);
@@ -56,16 +69,21 @@ ShownWindow::~ShownWindow() {
 
 namespace {
 
-// A window of the program's own, captioned, centred and raised.
+// A window of the program's own, captioned, centred and raised, `scale` times the Screen's
+// size in the display's pixels. Where a unit spans several pixels (a scaled Wayland output),
+// SDL is asked for buffers of the pixel size, so that nothing stretches them.
 Result<> create_own_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
                            int scale, const std::string& caption) {
-    const Uint32 flags =
-        SDL_WINDOW_SHOWN | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    const int pixels_per_unit = display_pixels_per_unit(0);
+    const Uint32 flags = SDL_WINDOW_SHOWN |
+                         (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) |
+                         (pixels_per_unit > 1 ? SDL_WINDOW_ALLOW_HIGHDPI : 0);
     {
         const QuietStderr quiet;  // libdecor's lines about its plugins
         shown.window =
             SDL_CreateWindow(caption.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                             screen.width() * scale, screen.height() * scale, flags);
+                             units_for_pixels(screen.width() * scale, pixels_per_unit),
+                             units_for_pixels(screen.height() * scale, pixels_per_unit), flags);
     }
     if (shown.window == nullptr) {
         return Failure{"create", "the window", SDL_GetError()};

@@ -150,11 +150,11 @@ lines_printed() {
 }
 
 # The demo from a copy of its files through SDL's Wayland driver, under weston with SHELL on a
-# 1920x1080 output nested in the X server; libdecor, finding no plugins, has its complaint kept
-# off the terminal.
+# 1920x1080 output nested in the X server, or one of OUTPUT_SIZE in logical units with weston's
+# OPTIONS; libdecor, finding no plugins, has its complaint kept off the terminal.
 start_under_weston() {
     start_display 2000x1200
-    start_weston 1920x1080 "$1"
+    start_weston "${2:-1920x1080}" "$1" "${@:3}"
     mkdir "$work/run"
     cp -R "$assets"/. "$work/run/"
     launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
@@ -394,6 +394,23 @@ wayland)
     sleep 0.5
     # Weston draws the pointer itself, at times in its output's top left corner.
     pointer_area="0,0 31,31"
+    check_centred_at_scale_2 "$weston_window"
+    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
+    focus "$weston_window" || fail "weston's window did not take the focus"
+    xdotool keydown Escape
+    sleep 0.3
+    xdotool keyup Escape
+    wait_for_end 2 || fail "Escape held did not end the demo"
+    [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status"
+    ;;
+wayland-scaled)
+    # On an output scaled 2x, 960x540 logical units in 1920x1080 pixels, the full-screen window's
+    # buffers are of its pixels: every Screen pixel a sharp 2x2 block of the output's pixels,
+    # where a buffer of its logical size would be stretched by weston.
+    start_under_weston kiosk-shell.so 960x540 --scale=2
+    wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
+    sleep 0.5
+    pointer_area="0,0 63,63"
     check_centred_at_scale_2 "$weston_window"
     ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
     focus "$weston_window" || fail "weston's window did not take the focus"

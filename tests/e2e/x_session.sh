@@ -19,7 +19,7 @@ start_weston() {
     mkdir -p -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
     weston --backend=x11-backend.so --socket=kurvolino --width="${1%x*}" --height="${1#*x}" \
-        --shell="$2" >"$work/weston.log" 2>&1 &
+        --shell="$2" "${@:3}" >"$work/weston.log" 2>&1 &
     weston_pid=$!
     pids+=("$weston_pid")
     wait_for 10 weston_window_up || fail "weston did not start: $(cat "$work/weston.log")"
