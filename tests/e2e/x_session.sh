@@ -12,9 +12,9 @@ source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib.sh"
 make_work
 
 # Starts weston inside the X server, as one window of its own with an output of the size given
-# (WIDTHxHEIGHT) and the shell given, and points Wayland clients at it: sets XDG_RUNTIME_DIR,
-# WAYLAND_DISPLAY, weston_pid and weston_window. Its X11 backend, since SDL's own start fails
-# under its headless one.
+# (WIDTHxHEIGHT), the shell given and any further options of weston's, and points Wayland
+# clients at it: sets XDG_RUNTIME_DIR, WAYLAND_DISPLAY, weston_pid and weston_window. Its X11
+# backend, since SDL's own start fails under its headless one.
 start_weston() {
     mkdir -p -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
