@@ -402,11 +402,18 @@ find_saver() {
     saver=$(xdotool search --onlyvisible --name '^Kurvolino$' 2>/dev/null | head -n 1) &&
         [ -n "$saver" ] && xwininfo -id "$saver" | grep -q -e '-geometry 1600x1200+0+0'
 }
+# Window `1`'s picture, cropped to the WxH+X+Y `2` and sampled down to 640x480, shows the
+# demo's bars and noise (the picture, drawn once at the start, may be gone by then).
+demo_shown_in() {
+    import -window "$1" -depth 8 "$work/saver/shot.png" &&
+        convert "$work/saver/shot.png" -crop "$2" +repage -sample 640x480! -depth 8 txt:- \
+            >"$work/shot.txt" &&
+        (check_bars_and_noise 2>/dev/null)
+}
 # At scale 2, the largest that fits, centred on black.
 saver_frame_shown() {
-    import -window "$saver" -depth 8 "$work/saver/shot.png" &&
-        convert "$work/saver/shot.png" -crop 1280x960+160+120 +repage "$work/saver/screen.png" &&
-        (check_scaled_frame "$work/saver/screen.png" 2 2>/dev/null)
+    demo_shown_in "$saver" 1280x960+160+120 &&
+        [ "$(convert "$work/saver/shot.png" -crop 150x110+5+5 -format '%[fx:maxima]' info:)" = 0 ]
 }
 saver_ended_with_0() {
     wait_for_end "$work/saver"
@@ -421,7 +428,7 @@ for way in key click move; do
     [ "$way" != move ] || arguments=()
     SDL_AUDIODRIVER=dummy start_without_console "$work/saver" Kurvolino.scr "${arguments[@]}"
     wait_for 30 find_saver || fail "Kurvolino.scr ${arguments[*]} did not cover the screen"
-    wait_for 10 saver_frame_shown || check_scaled_frame "$work/saver/screen.png" 2
+    wait_for 10 saver_frame_shown || fail "Kurvolino.scr ${arguments[*]} showed no frame at scale 2"
     case "$way" in
     key) xdotool windowfocus "$saver" key x ;;
     click) xdotool click 1 ;;
@@ -446,13 +453,10 @@ wait_for 20 test -s "$work/saver/host" || fail "preview_host showed no window"
 hwnd=$(tr -d '\r\n' <"$work/saver/host")
 start_without_console "$work/saver" Kurvolino.scr "/p:$hwnd"
 preview_shown() {
-    saver=$(xdotool search --onlyvisible --name '^preview host$' 2>/dev/null | head -n 1) &&
-        import -window "$saver" -depth 8 "$work/saver/shot.png" &&
-        convert "$work/saver/shot.png" -crop 640x480+80+60 +repage -depth 8 txt:- >"$work/shot.txt" &&
-        (check_frame_colours 2>/dev/null)
+    host=$(xdotool search --onlyvisible --name '^preview host$' 2>/dev/null | head -n 1) &&
+        demo_shown_in "$host" 640x480+80+60
 }
-assets=$root/assets
-wait_for 20 preview_shown || check_frame_colours
+wait_for 20 preview_shown || fail "Kurvolino.scr /p:$hwnd showed no frame in the host's window"
 [ ! -s "$work/saver/status" ] || fail "Kurvolino.scr /p ended by itself"
 echo >&"$host_fd"
 saver_ended_with_0 "/p when its window went away"
