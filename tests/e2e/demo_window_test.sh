@@ -149,6 +149,18 @@ lines_printed() {
     [ "$(grep -vc '^CRITICAL: ' "$work/stderr")" -ge "$1" ]
 }
 
+# The demo from a copy of its files through SDL's Wayland driver, under weston with SHELL on a
+# 1920x1080 output nested in the X server; libdecor, finding no plugins, has its complaint kept
+# off the terminal.
+start_under_weston() {
+    start_display 2000x1200
+    start_weston 1920x1080 "$1"
+    mkdir "$work/run"
+    cp -R "$assets"/. "$work/run/"
+    launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
+        "$scrolldemo"
+}
+
 case "$check" in
 window)
     start_display
@@ -376,15 +388,8 @@ sigterm | sigint)
     wait_for_end 2 || fail "${check^^} did not end the demo"
     ;;
 wayland)
-    # Through SDL's Wayland driver under weston, nested in the X server. Its kiosk shell makes
-    # the window full screen on a 1920x1080 output, as a window manager may; libdecor, finding
-    # no plugins, has its complaint kept off the terminal.
-    start_display 2000x1200
-    start_weston 1920x1080 kiosk-shell.so
-    mkdir "$work/run"
-    cp -R "$assets"/. "$work/run/"
-    launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
-        "$scrolldemo"
+    # Weston's kiosk shell makes the window full screen, as a window manager may.
+    start_under_weston kiosk-shell.so
     wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
     sleep 0.5
     # Weston draws the pointer itself, at times in its output's top left corner.
@@ -403,12 +408,7 @@ wayland-toggle)
     # centred on black, on a 1920x1080 output, back to the window, where the desktop shows round
     # it, and full screen again, each size's buffers made anew. The picture's rows checked stay
     # visible only for the first seconds, so only the first full screen is looked at whole.
-    start_display 2000x1200
-    start_weston 1920x1080 desktop-shell.so
-    mkdir "$work/run"
-    cp -R "$assets"/. "$work/run/"
-    launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
-        "$scrolldemo"
+    start_under_weston desktop-shell.so
     pointer_area="0,0 31,31"
     wait_for 10 desktop_shown || fail "weston's desktop did not show"
     sleep 0.5
@@ -426,12 +426,7 @@ wayland-toggle)
 wayland-lost)
     # Weston killed under the demo: as under X11, one line and status 1, not a run on with no
     # window.
-    start_display 2000x1200
-    start_weston 1920x1080 kiosk-shell.so
-    mkdir "$work/run"
-    cp -R "$assets"/. "$work/run/"
-    launch_in "$work/run" env SDL_VIDEODRIVER=wayland LIBDECOR_PLUGIN_DIR="$work/no-plugins" \
-        "$scrolldemo"
+    start_under_weston kiosk-shell.so
     wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
     kill "$weston_pid"
     wait "$weston_pid" 2>/dev/null || true

@@ -82,12 +82,7 @@ check_cropped_frame() {
         is_wheel_colour "$(screen_pixel "$column" 473)" ||
             fail "bottom bar at column $column: $(screen_pixel "$column" 473)"
     done
-    for row in 430 445 460; do
-        for column in 10 60 120; do
-            IFS=, read -r r g b <<<"$(screen_pixel "$column" "$row")"
-            [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
-        done
-    done
+    check_noise_green_only
     local expected
     for row in 9 12; do
         for column in 30 60; do

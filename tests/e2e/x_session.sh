@@ -124,7 +124,12 @@ check_bars_and_noise() {
         is_wheel_colour "$(screen_pixel "$column" 476)" ||
             fail "bottom bar at column $column: $(screen_pixel "$column" 476)"
     done
-    # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
+    check_noise_green_only
+}
+
+# Left of the ghost rows' poles and below their lowest reach, only the noise shows.
+check_noise_green_only() {
+    local row column r g b
     for row in 430 445 460; do
         for column in 10 60 120; do
             IFS=, read -r r g b <<<"$(screen_pixel "$column" "$row")"
@@ -133,7 +138,7 @@ check_bars_and_noise() {
     done
 }
 
-# That, and the rows of the picture in "$assets/horse.bmp" that stay visible.
+# The bars, the noise and the rows of the picture in "$assets/horse.bmp" that stay visible.
 check_frame_colours() {
     check_bars_and_noise
     check_picture_rows "$assets/horse.bmp"
