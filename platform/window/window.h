@@ -42,8 +42,8 @@ inline constexpr int display_scale = -1;
 
 // A window that another program owns (a screen saver host's), for the Screen to be drawn into.
 struct HostWindow {
-    // The X window's number, 0: the root window of the display; on Windows the preview
-    // window's handle, drawn into through a child window of the program's own.
+    // The X window's number, 0: the root window of the display; on Windows the handle of a
+    // screen saver's preview window.
     std::uint32_t id = 0;
 };
 
