@@ -191,6 +191,56 @@ for key in x Up F5; do
     env -u TMUX tmux -L "$tmux_server" kill-server 2>/dev/null || true
 done
 
+echo "== windows: a folder named outside the ANSI code page, and the reasons of failed writes"
+# The working folder, -C, --out and --music in it give the Linux bytes; "Ausgabe äöü" is inside
+# the code page, and once failed where the tool joined it with a frame's name.
+unicode_name='Bilder Ünïcødé ✓'
+for side in linux windows; do
+    mkdir -p "$work/unicode-$side/$unicode_name"
+    make_input long-runs "$work/unicode-$side/$unicode_name"
+done
+printf x | run_rlesample "$work/unicode-linux/$unicode_name" "$linux/programs/rlesample/rlesample"
+printf x | run_rlesample "$work/unicode-windows/$unicode_name" wine "$project/programs/rlesample/rlesample.exe"
+for file in status stdout stderr sampletxt.rle sampletxt.rle.txt; do
+    cmp "$work/unicode-linux/$unicode_name/$file" "$work/unicode-windows/$unicode_name/$file" ||
+        fail "rlesample in \"$unicode_name\": $file differs from the Linux build's"
+done
+unicode_folder=$work/unicode-windows/$unicode_name
+cp assets/horse.bmp assets/Zu_lom.xm "$unicode_folder/"
+(
+    cd "$work/unicode-windows"
+    wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" -C "$unicode_name" --seed 1 --raw --out 'Ausgabe äöü' 700
+    cd "$unicode_name"
+    wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --seed 1 --raw --out 'Ausgabe äöü' 0 1999
+    wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --music 'Musik ✓.wav' 1..600
+) || fail "scrolldemo-frames in \"$unicode_name\" failed"
+for frame in 000000 000700 001999; do
+    cmp "$work/frames/linux/frame-$frame.raw" "$unicode_folder/Ausgabe äöü/frame-$frame.raw" ||
+        fail "frame $frame written in \"$unicode_name\" differs from the Linux build's"
+done
+cmp "$work/frames/linux.wav" "$unicode_folder/Musik ✓.wav" ||
+    fail "the music written in \"$unicode_name\" differs from the Linux build's"
+# A closed --stream pipe names the write's own reason, not a leftover one.
+(
+    cd "$work/frames"
+    wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --stream 0..100 2>"$work/closed-pipe" || true
+) | head -c 1000 >/dev/null
+tr -d '\r' <"$work/closed-pipe" | grep -qx 'scrolldemo-frames: cannot write to standard output: Broken pipe' ||
+    fail "a closed --stream pipe: $(cat "$work/closed-pipe")"
+# A full disk, where root can mount a memory file system smaller than one frame.
+full_disk=$work/full-disk
+mkdir -p "$full_disk"
+if [ "$(id -u)" -eq 0 ] && mount -t tmpfs -o size=256k tmpfs "$full_disk" 2>/dev/null; then
+    unmount_full_disk() { umount "$full_disk"; }
+    exit_hooks+=(unmount_full_disk)
+    (cd "$work/frames" && wine "$project/programs/scrolldemo-frames/scrolldemo-frames.exe" --raw --out "$full_disk" 0) \
+        2>"$work/full-disk-error" && fail "a frame written to a full disk ended with status 0"
+    tr -d '\r' <"$work/full-disk-error" | grep -q ': No space left on device$' ||
+        fail "a full disk: $(cat "$work/full-disk-error")"
+else
+    echo "test-windows: a full disk not tried: no memory file system can be mounted"
+fi
+
 echo "== windows: the zip"
 unzip -Z1 "$zip_file" | sort >"$work/zip-files"
 folder=kurvolino-$version-win64

@@ -1,11 +1,14 @@
-// The console's lines, the same on every system: the text and CR LF through stdio, flushed.
+// The console's lines, the same on every system: the text and CR LF, flushed; standard output
+// through the system's write_standard_output, standard error through stdio.
 
 #include "platform/console/console.h"
+#include "platform/console/standard_output.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -20,8 +23,8 @@ bool print(std::FILE* stream, std::string_view text, std::string_view line_break
     return std::fflush(stream) == 0 && written;
 }
 
-Result<> print_to_standard_output(std::string_view text, std::string_view line_break) {
-    if (!print(stdout, text, line_break)) {
+Result<> print_to_standard_output(std::string_view text) {
+    if (!write_standard_output(text)) {
         return Failure{"write", "standard output", std::strerror(errno)};
     }
     return {};
@@ -30,11 +33,11 @@ Result<> print_to_standard_output(std::string_view text, std::string_view line_b
 }  // namespace
 
 Result<> console_print_line(std::string_view text) {
-    return print_to_standard_output(text, "\r\n");
+    return print_to_standard_output(std::string(text) + "\r\n");
 }
 
 Result<> console_print_text(std::string_view text) {
-    return print_to_standard_output(text, {});
+    return print_to_standard_output(text);
 }
 
 void console_print_error(std::string_view text) {

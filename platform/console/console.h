@@ -35,5 +35,10 @@ void end_error_lines_the_system_way();
 // input ends the wait, so a pipe or CI never hangs.
 void console_wait_for_key();
 
+// Points argc and argv at the program's arguments in UTF-8, as file names are: on Windows read
+// again from the wide command line, since the C runtime's argv is in the ANSI code page and
+// loses what it lacks; elsewhere they stay as they are. For the start of main.
+void use_utf8_arguments(int& argc, char**& argv);
+
 // Ends the program with the exit status; files still open are closed.
 [[noreturn]] void console_end_program(int status);

@@ -2,12 +2,14 @@
 // line ends.
 
 #include "platform/console/console.h"
+#include "platform/console/standard_output.h"
 
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdio>
 #include <iterator>
 
 #include "platform/files/posix_call.h"
@@ -106,3 +108,11 @@ std::string with_system_line_ends(std::string_view text) {
 }
 
 void end_error_lines_the_system_way() {}
+
+bool write_standard_output(std::string_view bytes) {
+    const bool written =
+        bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), stdout) == bytes.size();
+    return std::fflush(stdout) == 0 && written;
+}
+
+void use_utf8_arguments(int&, char**&) {}

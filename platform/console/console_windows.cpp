@@ -1,12 +1,24 @@
-// The key wait on Windows (the console's own input, or one byte of a pipe) and its line ends.
+// The key wait on Windows (the console's own input, or one byte of a pipe), its line ends, the
+// writes to standard output and the arguments in UTF-8.
 
 #include "platform/console/console.h"
+#include "platform/console/standard_output.h"
 
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+// After windows.h, whose types it uses.
+#include <shellapi.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform/files/windows_error.h"
+#include "platform/files/windows_text.h"
 
 namespace {
 
@@ -104,4 +116,46 @@ std::string with_system_line_ends(std::string_view text) {
 void end_error_lines_the_system_way() {
     std::fflush(stderr);
     _setmode(_fileno(stderr), _O_TEXT);
+}
+
+// Straight to the handle, so that a failure's reason is the write's own: under Wine the C
+// runtime leaves a stale errno ("Invalid argument") after a short write to a closed pipe.
+bool write_standard_output(std::string_view bytes) {
+    if (std::fflush(stdout) != 0) {
+        return false;
+    }
+    const HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const DWORD chunk = static_cast<DWORD>(
+            std::min<std::size_t>(bytes.size() - done, std::numeric_limits<DWORD>::max()));
+        DWORD written = 0;
+        if (WriteFile(output, bytes.data() + done, chunk, &written, nullptr) == 0) {
+            errno = errno_of(GetLastError());
+            return false;
+        }
+        done += written;
+    }
+    return true;
+}
+
+void use_utf8_arguments(int& argc, char**& argv) {
+    int count = 0;
+    LPWSTR* wide_arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (wide_arguments == nullptr) {
+        return;
+    }
+    // Kept to the end of the program, as the C runtime's own argv is.
+    static std::vector<std::string> arguments;
+    static std::vector<char*> pointers;
+    for (int index = 0; index < count; ++index) {
+        arguments.push_back(utf8_of_wide(wide_arguments[index]));
+    }
+    LocalFree(wide_arguments);
+    for (std::string& argument : arguments) {
+        pointers.push_back(argument.data());
+    }
+    pointers.push_back(nullptr);
+    argc = count;
+    argv = pointers.data();
 }

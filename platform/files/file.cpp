@@ -1,4 +1,5 @@
 #include "platform/files/file.h"
+#include "platform/files/utf8_path.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,7 +19,7 @@ Failure about(Failure failure, const std::string& file_name) {
 std::filesystem::path where_name_leads(const std::string& file_name) {
     namespace fs = std::filesystem;
     constexpr int most_links = 40;  // as many as the system follows before it gives up
-    fs::path path = file_name;
+    fs::path path = path_of_name(file_name);
     std::error_code error;
     for (int link = 0; link < most_links && fs::is_symlink(fs::symlink_status(path, error));
          ++link) {
@@ -36,7 +37,8 @@ std::filesystem::path where_name_leads(const std::string& file_name) {
 
 bool file_same_as(const std::string& first_name, const std::string& second_name) {
     std::error_code error;
-    const bool same = std::filesystem::equivalent(first_name, second_name, error);
+    const bool same =
+        std::filesystem::equivalent(path_of_name(first_name), path_of_name(second_name), error);
     if (!error) {
         return same;
     }
@@ -47,10 +49,15 @@ bool file_same_as(const std::string& first_name, const std::string& second_name)
 
 std::string file_name_leads_to(const std::string& file_name) {
     std::error_code error;
-    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(file_name, error))) {
+    if (!std::filesystem::is_symlink(
+            std::filesystem::symlink_status(path_of_name(file_name), error))) {
         return file_name;
     }
-    return where_name_leads(file_name).string();
+    return name_of_path(where_name_leads(file_name));
+}
+
+Result<> file_change_directory(const std::string& directory_name) {
+    return system_change_directory(directory_name);
 }
 
 Result<> file_create_if_missing(const std::string& file_name) {

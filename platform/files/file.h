@@ -31,6 +31,9 @@ std::string file_name_leads_to(const std::string& file_name);
 // dangles; anything that exists is left as it is.
 Result<> file_create_if_missing(const std::string& file_name);
 
+// Makes the named directory the working directory; the failure gives the system's reason.
+Result<> file_change_directory(const std::string& directory_name);
+
 // A regular file open for reading in blocks at any offset, closed when destroyed. Its failures
 // name the file.
 class FileReader {

@@ -1,4 +1,5 @@
 #include "platform/files/file_in_progress.h"
+#include "platform/files/utf8_path.h"
 
 #include <cerrno>
 #include <cstring>
@@ -26,7 +27,8 @@ Temporaries temporaries;
 std::string temporary_name_for(const std::filesystem::path& target, unsigned long long number) {
     const std::string unique =
         std::to_string(system_process_id()) + "-" + std::to_string(number) + ".part";
-    return (target.parent_path() / ("." + target.filename().string() + "." + unique)).string();
+    return name_of_path(target.parent_path() /
+                        path_of_name("." + name_of_path(target.filename()) + "." + unique));
 }
 
 struct Temporary {
@@ -36,10 +38,10 @@ struct Temporary {
 
 // Made and noted at once under the lock, so that a request to stop finds every temporary there
 // is. A name taken already, by a leftover of a run that could not remove it, is passed over.
-Result<Temporary> make_temporary(const std::filesystem::path& target) {
+Result<Temporary> make_temporary(const std::string& target) {
     const std::lock_guard held(temporaries.lock);
     for (;;) {
-        std::string name = temporary_name_for(target, temporaries.made++);
+        std::string name = temporary_name_for(path_of_name(target), temporaries.made++);
         Result<std::optional<SystemFile>> file = system_create_new(name);
         RETURN_IF_FAILED(file);
         if (*file) {
@@ -59,7 +61,7 @@ void drop_temporary(const std::string& name) {
 const char* kind_refusal(const std::string& file_name) {
     namespace fs = std::filesystem;
     std::error_code error;
-    const fs::file_type kind = fs::status(file_name, error).type();
+    const fs::file_type kind = fs::status(path_of_name(file_name), error).type();
     if (kind == fs::file_type::regular || kind == fs::file_type::not_found ||
         kind == fs::file_type::none) {
         return nullptr;

@@ -150,6 +150,13 @@ Result<> system_replace(const std::string& from, const std::string& to) {
     return {};
 }
 
+Result<> system_change_directory(const std::string& directory_name) {
+    if (::chdir(directory_name.c_str()) != 0) {
+        return system_failure("change into directory", errno);
+    }
+    return {};
+}
+
 void system_remove(const std::string& file_name) {
     ::unlink(file_name.c_str());
 }

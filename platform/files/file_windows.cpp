@@ -1,6 +1,7 @@
 // The files room's system calls on Windows: opening only regular files, in binary, positioned
 // reads and writes on the handle beneath each descriptor, new files for temporaries and their
-// renaming by MoveFileEx.
+// renaming by MoveFileEx. Names arrive in UTF-8 and go to the wide-character calls, so that a
+// folder outside the ANSI code page works as any other.
 
 #include <fcntl.h>
 #include <io.h>
@@ -10,11 +11,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <limits>
+#include <string>
 
 #include "platform/files/system_file.h"
 #include "platform/files/windows_error.h"
+#include "platform/files/windows_text.h"
 
 namespace {
 
@@ -37,12 +41,13 @@ const char* kind_refusal(unsigned short mode) {
 // it leads to a regular file, or to nothing yet and the flags create it. Another kind of file
 // is refused before it is opened, and once more after, in case it was swapped in between.
 Result<int> open_regular(const std::string& file_name, int flags, const char* step) {
+    const std::wstring wide_name = wide_of_utf8(file_name);
     struct _stat64 status {};
-    if (_stat64(file_name.c_str(), &status) == 0 && kind_refusal(status.st_mode) != nullptr) {
+    if (_wstat64(wide_name.c_str(), &status) == 0 && kind_refusal(status.st_mode) != nullptr) {
         return Failure{step, {}, kind_refusal(status.st_mode)};
     }
     const int descriptor =
-        _open(file_name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
+        _wopen(wide_name.c_str(), flags | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
         return system_failure(step, errno);
     }
@@ -80,6 +85,31 @@ DWORD chunk_of(std::size_t count) {
 
 }  // namespace
 
+// Converts with the system's conversion, sized by a first call; empty where it fails.
+std::wstring wide_of_utf8(const std::string& text) {
+    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    const int wide_length =
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, nullptr, 0);
+    std::wstring wide(static_cast<std::size_t>(wide_length), L'\0');
+    if (wide_length > 0) {
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, text.data(), length, wide.data(),
+                            wide_length);
+    }
+    return wide;
+}
+
+std::string utf8_of_wide(const std::wstring& text) {
+    const int length = static_cast<int>(std::min<std::size_t>(text.size(), INT_MAX));
+    const int utf8_length =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, nullptr, 0, nullptr, nullptr);
+    std::string utf8(static_cast<std::size_t>(std::max(utf8_length, 0)), '\0');
+    if (utf8_length > 0) {
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), length, utf8.data(), utf8_length, nullptr,
+                            nullptr);
+    }
+    return utf8;
+}
+
 int errno_of(DWORD error) {
     switch (error) {
         case ERROR_FILE_NOT_FOUND:
@@ -92,6 +122,12 @@ int errno_of(DWORD error) {
         case ERROR_DISK_FULL:
         case ERROR_HANDLE_DISK_FULL:
             return ENOSPC;
+        case ERROR_INVALID_HANDLE:
+            return EBADF;
+        case ERROR_BROKEN_PIPE:
+        case ERROR_PIPE_NOT_CONNECTED:
+        case ERROR_NO_DATA:
+            return EPIPE;
         default:
             return EIO;
     }
@@ -107,8 +143,8 @@ Result<SystemFile> system_open(const std::string& file_name, FileUse use) {
 
 Result<std::optional<SystemFile>> system_create_new(const std::string& file_name) {
     const int descriptor =
-        _open(file_name.c_str(), _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT,
-              _S_IREAD | _S_IWRITE);
+        _wopen(wide_of_utf8(file_name).c_str(),
+               _O_WRONLY | _O_CREAT | _O_EXCL | _O_BINARY | _O_NOINHERIT, _S_IREAD | _S_IWRITE);
     if (descriptor < 0) {
         if (errno == EEXIST) {
             return std::optional<SystemFile>();
@@ -174,7 +210,7 @@ Result<> system_close(SystemFile file) {
 
 Result<> system_create_if_missing(const std::string& file_name) {
     struct _stat64 status {};
-    if (_stat64(file_name.c_str(), &status) == 0) {
+    if (_wstat64(wide_of_utf8(file_name).c_str(), &status) == 0) {
         return {};
     }
     Result<int> descriptor = open_regular(file_name, _O_WRONLY | _O_CREAT, "create");
@@ -186,14 +222,22 @@ Result<> system_create_if_missing(const std::string& file_name) {
 }
 
 Result<> system_replace(const std::string& from, const std::string& to) {
-    if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+    if (MoveFileExW(wide_of_utf8(from).c_str(), wide_of_utf8(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING) == 0) {
         return system_failure("write", errno_of(GetLastError()));
     }
     return {};
 }
 
+Result<> system_change_directory(const std::string& directory_name) {
+    if (_wchdir(wide_of_utf8(directory_name).c_str()) != 0) {
+        return system_failure("change into directory", errno);
+    }
+    return {};
+}
+
 void system_remove(const std::string& file_name) {
-    _unlink(file_name.c_str());
+    _wunlink(wide_of_utf8(file_name).c_str());
 }
 
 long long system_process_id() {

@@ -52,6 +52,9 @@ Result<> system_create_if_missing(const std::string& file_name);
 // "write", since the caller was writing `to`.
 Result<> system_replace(const std::string& from, const std::string& to);
 
+// Makes the named directory the working directory.
+Result<> system_change_directory(const std::string& directory_name);
+
 // Removes the name; nothing is said when it cannot be removed.
 void system_remove(const std::string& file_name);
 

@@ -53,6 +53,7 @@ int run_sample() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_utf8_arguments(argc, argv);
     if (argc == 2 &&
         (argv[1] == std::string_view("--help") || argv[1] == std::string_view("--version"))) {
         const bool help = argv[1] == std::string_view("--help");

@@ -1,4 +1,5 @@
 #include "programs/scrolldemo-frames/frame_files.h"
+#include "platform/files/utf8_path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -26,7 +27,7 @@ Result<> refuse_outputs_over_inputs(const std::vector<std::string>& outputs,
                                     const std::vector<std::string>& inputs) {
     for (const std::string& input : inputs) {
         std::error_code error;
-        if (!std::filesystem::exists(input, error)) {
+        if (!std::filesystem::exists(path_of_name(input), error)) {
             continue;
         }
         for (const std::string& output : outputs) {

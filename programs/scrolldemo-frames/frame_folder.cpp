@@ -1,4 +1,5 @@
 #include "programs/scrolldemo-frames/frame_folder.h"
+#include "platform/files/utf8_path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -25,7 +26,7 @@ std::string frame_file_name(const FrameOptions& options, std::int64_t frame) {
     char name[40];
     std::snprintf(name, sizeof name, "frame-%06lld.%s", static_cast<long long>(frame),
                   options.raw ? "raw" : "png");
-    return (std::filesystem::path(*options.out_dir) / name).string();
+    return name_of_path(path_of_name(*options.out_dir) / name);
 }
 
 // Where the frame's file goes wrong, if it does; on any thread.
@@ -43,16 +44,17 @@ Result<> write_frame_file(const FrameOptions& options, std::int64_t frame,
 std::vector<std::string> existing_frame_files(const FrameOptions& options) {
     std::vector<std::string> files;
     std::error_code error;
-    if (!options.out_dir || !std::filesystem::is_directory(*options.out_dir, error)) {
+    if (!options.out_dir || !std::filesystem::is_directory(path_of_name(*options.out_dir), error)) {
         return files;
     }
-    for (const auto& entry : std::filesystem::directory_iterator(*options.out_dir, error)) {
-        const std::string name = entry.path().filename().string();
+    for (const auto& entry :
+         std::filesystem::directory_iterator(path_of_name(*options.out_dir), error)) {
+        const std::string name = name_of_path(entry.path().filename());
         long long frame = -1;
         if (std::sscanf(name.c_str(), "frame-%lld.", &frame) == 1 && frame >= 0 &&
-            entry.path().string() == frame_file_name(options, frame) &&
+            name_of_path(entry.path()) == frame_file_name(options, frame) &&
             next_frame(options.frames, frame - 1) == frame) {
-            files.push_back(entry.path().string());
+            files.push_back(name_of_path(entry.path()));
         }
     }
     return files;

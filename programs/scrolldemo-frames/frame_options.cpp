@@ -1,4 +1,5 @@
 #include "programs/scrolldemo-frames/frame_options.h"
+#include "platform/files/utf8_path.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -192,7 +193,7 @@ void report_failure(const Failure& failure) {
 void report_refused_asset(const char* file_name, const Failure& failure,
                           const std::string& consequence) {
     std::error_code error;
-    const std::string folder = std::filesystem::current_path(error).string();
+    const std::string folder = name_of_path(std::filesystem::current_path(error));
     std::fprintf(stderr, "%s\n",
                  refused_asset_line(file_name, folder, failure, consequence,
                                     installed_asset_hint(folder), frame_program().name)

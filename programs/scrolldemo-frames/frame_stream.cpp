@@ -1,11 +1,9 @@
 #include "programs/scrolldemo-frames/frame_stream.h"
 
-#include <cerrno>
 #include <csignal>
-#include <cstdio>
-#include <cstring>
 #include <vector>
 
+#include "platform/console/console.h"
 #include "programs/scrolldemo-frames/raw_frame.h"
 #include "programs/scrolldemo-frames/wanted_frames.h"
 
@@ -24,9 +22,10 @@ Result<> stream_frames(const FrameOptions& options) {
         [&](std::int64_t, Screen& screen) {
             copy_screen_pixels(screen, pixels);
             const std::span<const unsigned char> bytes = raw_frame_bytes(pixels);
-            if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() ||
-                std::fflush(stdout) != 0) {
-                streamed = Failure{"write", "to standard output", std::strerror(errno)};
+            const Result<> printed =
+                console_print_text({reinterpret_cast<const char*>(bytes.data()), bytes.size()});
+            if (!printed) {
+                streamed = Failure{"write", "to standard output", printed.failure().reason};
                 return false;
             }
             ++written;

@@ -11,6 +11,8 @@
 
 #include "demo/backdrop.h"
 #include "demo/run_demo.h"
+#include "platform/console/console.h"
+#include "platform/files/utf8_path.h"
 #include "programs/scrolldemo-frames/frame_files.h"
 #include "programs/scrolldemo-frames/frame_folder.h"
 #include "programs/scrolldemo-frames/frame_options.h"
@@ -31,6 +33,7 @@ std::vector<std::string> existing_outputs(const FrameOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_utf8_arguments(argc, argv);
     FrameOptions options;
     if (const auto status = read_options(argc, argv, options)) {
         return *status;
@@ -52,7 +55,7 @@ int main(int argc, char** argv) {
     }
     if (options.out_dir) {
         std::error_code directory_error;
-        std::filesystem::create_directories(*options.out_dir, directory_error);
+        std::filesystem::create_directories(path_of_name(*options.out_dir), directory_error);
         if (directory_error) {
             report_failure({"create directory", *options.out_dir, directory_error.message()});
             return 1;

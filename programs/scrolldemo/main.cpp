@@ -12,6 +12,8 @@
 #include "demo/backdrop.h"
 #include "demo/run_demo.h"
 #include "demo/whole_number.h"
+#include "platform/console/console.h"
+#include "platform/files/utf8_path.h"
 #include "platform/graphics/bmp.h"
 #include "platform/sound/sound.h"
 #include "platform/window/window.h"
@@ -150,7 +152,7 @@ void end_on_host_signals() {
 
 bool in_working_directory(const char* file_name) {
     std::error_code error;
-    return std::filesystem::exists(std::filesystem::symlink_status(file_name, error));
+    return std::filesystem::exists(std::filesystem::symlink_status(path_of_name(file_name), error));
 }
 
 // Typed as a bare command, as installed games usually are, the demo finds its files in the
@@ -159,10 +161,10 @@ void use_installed_files_when_none_here(const CommandLine& command_line) {
     std::error_code error;
     if (command_line.directory_given || in_working_directory(music_file_name) ||
         in_working_directory(picture_file_name) ||
-        !std::filesystem::is_directory(installed_asset_dir, error)) {
+        !std::filesystem::is_directory(path_of_name(installed_asset_dir), error)) {
         return;
     }
-    std::filesystem::current_path(installed_asset_dir, error);
+    std::filesystem::current_path(path_of_name(installed_asset_dir), error);
 }
 
 // What the demo does without the asset; a picture cut short still shows the rows read in full.
@@ -183,7 +185,7 @@ void report_no_sound(const ProgramInfo& info, const Failure& failure) {
 void report_refused_asset(const ProgramInfo& info, DemoAsset asset, const char* file_name,
                           const Failure& failure) {
     std::error_code error;
-    const std::string folder = std::filesystem::current_path(error).string();
+    const std::string folder = name_of_path(std::filesystem::current_path(error));
     const std::string line =
         refused_asset_line(file_name, folder, failure, consequence_of(asset, failure),
                            installed_asset_hint(folder), info.name);
@@ -224,6 +226,7 @@ int run_in_window(const ProgramInfo& info, const WindowOptions& window_options, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    use_utf8_arguments(argc, argv);
     const bool lines_in_boxes = error_lines_to_boxes(demo_caption);
     const ProgramInfo info = program();
     if (const std::optional<ScreenSaverStart> saver = read_screen_saver_arguments(argc, argv)) {

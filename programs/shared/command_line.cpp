@@ -12,6 +12,8 @@
 #include <system_error>
 
 #include "platform/console/console.h"
+#include "platform/files/file.h"
+#include "platform/files/utf8_path.h"
 #include "programs/shared/build_info.h"
 
 namespace {
@@ -141,9 +143,9 @@ CommandLine read_command_line(int argc, char** argv, const ProgramInfo& program,
     command_line.operands.assign(argv + optind, argv + argc);
 
     for (const std::string& directory : directories) {
-        if (::chdir(directory.c_str()) != 0) {
+        if (const Result<> changed = file_change_directory(directory); !changed) {
             const Failure failure{"change into directory", "\"" + directory + "\"",
-                                  std::strerror(errno)};
+                                  changed.failure().reason};
             std::fprintf(stderr, "%s: %s\n", program.name, failure_text(failure).c_str());
             command_line.exit_status = 2;
             return command_line;
@@ -203,8 +205,9 @@ std::string quoted_for_shell(const std::string& word) {
 
 std::string installed_asset_hint(const std::string& folder) {
     std::error_code error;
-    if (!std::filesystem::is_directory(installed_asset_dir, error) ||
-        std::filesystem::equivalent(installed_asset_dir, folder, error)) {
+    if (!std::filesystem::is_directory(path_of_name(installed_asset_dir), error) ||
+        std::filesystem::equivalent(path_of_name(installed_asset_dir), path_of_name(folder),
+                                    error)) {
         return {};
     }
     return installed_asset_dir;
