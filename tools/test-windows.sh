@@ -256,6 +256,7 @@ $folder/licenses/libopenmpt-LICENSE.txt
 $folder/licenses/libpng-LICENSE.txt
 $folder/licenses/mingw-w64-runtime-copyright.txt
 $folder/licenses/zlib-LICENSE.txt
+$folder/Kurvolino.scr
 $folder/rlesample.exe
 $folder/scrolldemo-frames.exe
 $folder/scrolldemo.exe
@@ -272,29 +273,29 @@ awk '{ sub(/\r$/, "") } length($0) > 78 { print; bad = 1 } END { exit bad }' \
     "$unpacked/README.txt" || fail "README.txt has lines longer than 78 columns"
 # Nothing but the DLLs of Windows itself: the libraries and runtimes are linked in.
 system_dlls='kernel32|msvcrt|user32|gdi32|imm32|ole32|oleaut32|shell32|advapi32|version|winmm|setupapi'
-for program in scrolldemo scrolldemo-frames rlesample; do
-    others=$(x86_64-w64-mingw32-objdump -p "$unpacked/$program.exe" |
+for file in scrolldemo.exe scrolldemo-frames.exe rlesample.exe Kurvolino.scr; do
+    others=$(x86_64-w64-mingw32-objdump -p "$unpacked/$file" |
         sed -n 's/.*DLL Name: \(.*\)\.dll$/\1/Ip' | tr 'A-Z' 'a-z' | grep -v -x -E "$system_dlls" || true)
-    [ -z "$others" ] || fail "$program.exe needs DLLs that Windows lacks: $others"
+    [ -z "$others" ] || fail "$file needs DLLs that Windows lacks: $others"
 done
 
 echo "== windows: the programs' icon, version and manifest"
-for program in scrolldemo scrolldemo-frames rlesample; do
-    python3 tests/windows/pe_resources.py "$unpacked/$program.exe" >"$work/$program.resources"
-    resources=$work/$program.resources
+for file in scrolldemo.exe scrolldemo-frames.exe rlesample.exe Kurvolino.scr; do
+    python3 tests/windows/pe_resources.py "$unpacked/$file" >"$work/$file.resources"
+    resources=$work/$file.resources
     [ "$(sed -n 's/^icon //p' "$resources" | tr '\n' ' ')" = "16 24 32 48 64 256 " ] ||
-        fail "$program.exe's icon sizes: $(grep '^icon' "$resources" | tr '\n' ' ')"
+        fail "$file's icon sizes: $(grep '^icon' "$resources" | tr '\n' ' ')"
     for string in "FileVersion $version" "ProductVersion $version" "ProductName Kurvolino" \
-        "OriginalFilename $program.exe" "LegalCopyright Copyright (c) 2026 The Kurvolino developers"; do
-        grep -q "^version $string" "$resources" || fail "$program.exe's version has no $string"
+        "OriginalFilename $file" "LegalCopyright Copyright (c) 2026 The Kurvolino developers"; do
+        grep -q "^version $string" "$resources" || fail "$file's version has no $string"
     done
-    grep -q '^version FileDescription .' "$resources" || fail "$program.exe has no FileDescription"
+    grep -q '^version FileDescription .' "$resources" || fail "$file has no FileDescription"
     # Windows 10 and 11, per-monitor v2 DPI awareness, the UTF-8 code page, common controls 6.
     for setting in 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' \
         '>PerMonitorV2, PerMonitor</dpiAwareness>' '>UTF-8</activeCodePage>' \
         'name="Microsoft.Windows.Common-Controls" version="6.0.0.0"'; do
         tr -s ' \n' ' ' <"$resources" | grep -q -F "$setting" ||
-            fail "$program.exe's manifest lacks $setting"
+            fail "$file's manifest lacks $setting"
     done
 done
 
@@ -380,17 +381,17 @@ find_box() {
     done
     return 1
 }
-# Starts scrolldemo.exe ($2...) in folder $1 as Explorer does; box_pid, its status in $1/status.
-# SDL's disk driver, where a sound device is wanted, says so on standard error: the dummy one
-# where nothing may be shown.
+# Starts the zip's program $2 ($3...) in folder $1 as Explorer does; box_pid, its status in
+# $1/status. SDL's disk driver, where a sound device is wanted, says so on standard error: the
+# dummy one where nothing may be shown.
 start_without_console() {
-    local folder=$1
-    shift
+    local folder=$1 file=$2
+    shift 2
     (
         cd "$folder"
         status=0
         SDL_DISKAUDIOFILE="$folder/audio.raw" wine "$project/tests/windows/without_console.exe" \
-            "$unpacked/scrolldemo.exe" "$@" || status=$?
+            "$unpacked/$file" "$@" || status=$?
         echo "$status" >status
     ) &
     box_pid=$!
@@ -407,12 +408,12 @@ close_box() {
 }
 # Waits for the run in folder $1 to end, at most 20 seconds.
 wait_for_end() {
-    wait_for 20 test -s "$1/status" || fail "scrolldemo in ${1#"$work/"} did not end"
+    wait_for 20 test -s "$1/status" || fail "the program in ${1#"$work/"} did not end"
     wait "$box_pid" || true
 }
 # A refused command line: the box, then status 2, as from a console.
 mkdir -p "$work/box-refused"
-start_without_console "$work/box-refused" --bogus
+start_without_console "$work/box-refused" scrolldemo.exe --bogus
 wait_for 30 find_box || fail "scrolldemo --bogus without a console showed no box"
 close_box
 wait_for_end "$work/box-refused"
@@ -422,7 +423,7 @@ wait_for_end "$work/box-refused"
 # until Escape, status 0.
 mkdir -p "$work/box-music"
 cp assets/horse.bmp "$work/box-music/"
-SDL_AUDIODRIVER=disk start_without_console "$work/box-music"
+SDL_AUDIODRIVER=disk start_without_console "$work/box-music" scrolldemo.exe
 wait_for 30 find_client || fail "the demo without its music and a console opened no window"
 wait_for 30 find_box || fail "scrolldemo without its music and a console showed no box"
 close_box
@@ -436,7 +437,7 @@ xdotool keyup Escape
 # With both files beside it, nothing but the demo: no box.
 mkdir -p "$work/box-none"
 cp assets/horse.bmp assets/Zu_lom.xm "$work/box-none/"
-SDL_AUDIODRIVER=dummy start_without_console "$work/box-none"
+SDL_AUDIODRIVER=dummy start_without_console "$work/box-none" scrolldemo.exe
 wait_for 30 find_client || fail "the demo without a console opened no window"
 sleep 2
 ! find_box || fail "the demo with both files showed a box"
@@ -445,12 +446,93 @@ xdotool keydown Escape
 wait_for_end "$work/box-none"
 xdotool keyup Escape
 [ "$(cat "$work/box-none/status")" = 0 ] || fail "the demo without a console: status not 0"
+echo "== windows: Kurvolino.scr"
+# Sets `saver` to the screen saver's window when it covers the whole 1600x1200 screen.
+find_saver() {
+    saver=$(xdotool search --onlyvisible --name '^Kurvolino$' 2>/dev/null | head -n 1) &&
+        [ -n "$saver" ] && xwininfo -id "$saver" | grep -q -e '-geometry 1600x1200+0+0'
+}
+# Window `1`'s picture, cropped to the WxH+X+Y `2` and sampled down to 640x480, shows the
+# demo's bars and noise (the picture, drawn once at the start, may be gone by then).
+demo_shown_in() {
+    import -window "$1" -depth 8 "$work/saver/shot.png" &&
+        convert "$work/saver/shot.png" -crop "$2" +repage -sample 640x480! -depth 8 txt:- \
+            >"$work/shot.txt" &&
+        (check_bars_and_noise 2>/dev/null)
+}
+# At scale 2, the largest that fits, centred on black.
+saver_frame_shown() {
+    demo_shown_in "$saver" 1280x960+160+120 &&
+        [ "$(convert "$work/saver/shot.png" -crop 150x110+5+5 -format '%[fx:maxima]' info:)" = 0 ]
+}
+saver_ended_with_0() {
+    wait_for_end "$work/saver"
+    [ "$(cat "$work/saver/status")" = 0 ] || fail "Kurvolino.scr $1: status $(cat "$work/saver/status")"
+}
+# /s (any case) and no argument: full screen until a key, a click or a real move of the mouse.
+for way in key click move; do
+    rm -rf "$work/saver"
+    mkdir -p "$work/saver"
+    xdotool mousemove 800 600
+    arguments=(/S)
+    [ "$way" != move ] || arguments=()
+    SDL_AUDIODRIVER=dummy start_without_console "$work/saver" Kurvolino.scr "${arguments[@]}"
+    wait_for 30 find_saver || fail "Kurvolino.scr ${arguments[*]} did not cover the screen"
+    wait_for 10 saver_frame_shown || fail "Kurvolino.scr ${arguments[*]} showed no frame at scale 2"
+    case "$way" in
+    key) xdotool windowfocus "$saver" key x ;;
+    click) xdotool click 1 ;;
+    move)
+        xdotool mousemove 802 602
+        sleep 1
+        [ ! -s "$work/saver/status" ] || fail "Kurvolino.scr ended at a nudge of the mouse"
+        xdotool mousemove 900 700
+        ;;
+    esac
+    saver_ended_with_0 "ended by a $way"
+done
+# /p:HWND: drawn into the host's 800x600 window at scale 1, centred, and ended by its end.
+rm -rf "$work/saver"
+mkdir -p "$work/saver"
+mkfifo "$work/saver/host-input"
+(cd "$work/saver" && exec wine "$project/tests/windows/preview_host.exe" <host-input >host) &
+host_pid=$!
+pids+=("$host_pid")
+exec {host_fd}>"$work/saver/host-input"
+wait_for 20 test -s "$work/saver/host" || fail "preview_host showed no window"
+hwnd=$(tr -d '\r\n' <"$work/saver/host")
+start_without_console "$work/saver" Kurvolino.scr "/p:$hwnd"
+preview_shown() {
+    host=$(xdotool search --onlyvisible --name '^preview host$' 2>/dev/null | head -n 1) &&
+        demo_shown_in "$host" 640x480+80+60
+}
+wait_for 20 preview_shown || fail "Kurvolino.scr /p:$hwnd showed no frame in the host's window"
+[ ! -s "$work/saver/status" ] || fail "Kurvolino.scr /p ended by itself"
+echo >&"$host_fd"
+saver_ended_with_0 "/p when its window went away"
+exec {host_fd}>&-
+wait "$host_pid" || fail "preview_host ended with status $?"
+# /c: a box that says there is nothing to set; a malformed /p: a box and status 2.
+for arguments in /c "/p 12abc" "/p 0" /x; do
+    rm -rf "$work/saver"
+    mkdir -p "$work/saver"
+    window=none
+    # shellcheck disable=SC2086 # the arguments are split on purpose
+    start_without_console "$work/saver" Kurvolino.scr $arguments
+    wait_for 30 find_box || fail "Kurvolino.scr $arguments showed no box"
+    close_box
+    wait_for_end "$work/saver"
+    expected=2
+    [ "$arguments" != /c ] || expected=0
+    [ "$(cat "$work/saver/status")" = "$expected" ] ||
+        fail "Kurvolino.scr $arguments: status $(cat "$work/saver/status"), not $expected"
+done
 echo "== windows: scrolldemo.exe at 192 dpi: every pixel a 2x2 block"
 wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f >/dev/null 2>&1
 wineserver -w
 mkdir -p "$work/dpi-192"
 cp assets/horse.bmp assets/Zu_lom.xm "$work/dpi-192/"
-SDL_AUDIODRIVER=dummy start_without_console "$work/dpi-192"
+SDL_AUDIODRIVER=dummy start_without_console "$work/dpi-192" scrolldemo.exe
 # Sets `client` to the demo's 1280x960 client area inside the frame Wine draws.
 find_double_client() {
     find_window &&

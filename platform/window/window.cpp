@@ -25,10 +25,12 @@ OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
         return not_opened("only 32-bit colour is offered, not " + std::to_string(depth_bits) +
                           "-bit");
     }
-    // Only SDL's X11 driver draws into a window that another program made.
+#if !defined(_WIN32)
+    // Only SDL's X11 driver draws into a window that another program made; on Windows, its own.
     if (options.host_window && video_driver.empty()) {
         video_driver = "x11";
     }
+#endif
     auto screen = std::make_unique<Screen>(width, height);
     Result<StartedWindow> started =
         start_presentation(*screen, WindowRequest{options, std::move(video_driver)});

@@ -42,7 +42,9 @@ inline constexpr int display_scale = -1;
 
 // A window that another program owns (a screen saver host's), for the Screen to be drawn into.
 struct HostWindow {
-    std::uint32_t id = 0;  // the X window's number; 0: the root window of the display
+    // The X window's number, 0: the root window of the display; on Windows the handle of a
+    // screen saver's preview window.
+    std::uint32_t id = 0;
 };
 
 // How the window shows the Screen; the Screen itself and every drawing stay one to one.
@@ -60,6 +62,10 @@ struct WindowOptions {
     // black, following its size. It takes no input (every key reads as up), grabs nothing, and
     // the program ends at once with status 0 when the window is destroyed.
     std::optional<HostWindow> host_window = std::nullopt;
+    // A screen saver's window: borderless over every display, the pointer hidden, the Screen at
+    // the largest whole scale that fits, centred on black. The program ends at once with status
+    // 0 on a key press, a mouse button, or the pointer moving more than a few pixels.
+    bool screen_saver = false;
 };
 
 // Opens the Screen in a window of exactly scale·width × scale·height client pixels that cannot

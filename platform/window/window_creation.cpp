@@ -98,6 +98,35 @@ Result<> create_own_window(ShownWindow& shown, const Screen& screen, const Windo
     return {};
 }
 
+// The area every display together covers; the first display's where none tells.
+SDL_Rect bounds_of_every_display() {
+    SDL_Rect covered{0, 0, 0, 0};
+    for (int display = 0; display < SDL_GetNumVideoDisplays(); ++display) {
+        SDL_Rect bounds;
+        if (SDL_GetDisplayBounds(display, &bounds) == 0) {
+            SDL_UnionRect(&covered, &bounds, &covered);
+        }
+    }
+    return covered;
+}
+
+// Borderless over every display, on top, the pointer hidden, noting where the pointer is so
+// that only a real move ends it.
+Result<> create_screen_saver_window(ShownWindow& shown, const std::string& caption) {
+    const SDL_Rect covered = bounds_of_every_display();
+    shown.window =
+        SDL_CreateWindow(caption.c_str(), covered.x, covered.y, covered.w, covered.h,
+                         SDL_WINDOW_SHOWN | SDL_WINDOW_BORDERLESS | SDL_WINDOW_ALWAYS_ON_TOP);
+    if (shown.window == nullptr) {
+        return Failure{"create", "the screen saver's window", SDL_GetError()};
+    }
+    SDL_RaiseWindow(shown.window);
+    SDL_ShowCursor(SDL_DISABLE);
+    SDL_GetGlobalMouseState(&shown.pointer_x, &shown.pointer_y);
+    shown.ends_on_input = true;
+    return {};
+}
+
 // The host's window as it is: neither captioned, moved, raised nor given a pointer of ours.
 Result<> adopt_window(ShownWindow& shown, const HostWindow& host) {
     Result<SDL_Window*> adopted = adopt_host_window(host.id);
@@ -113,12 +142,15 @@ Result<> adopt_window(ShownWindow& shown, const HostWindow& host) {
 
 Result<> create_window(ShownWindow& shown, const Screen& screen, const WindowOptions& options,
                        int scale, const std::string& caption) {
-    if (Result<> created = options.host_window
-                               ? adopt_window(shown, *options.host_window)
-                               : create_own_window(shown, screen, options, scale, caption);
-        !created) {
-        return created;
+    Result<> created;
+    if (options.host_window) {
+        created = adopt_window(shown, *options.host_window);
+    } else if (options.screen_saver) {
+        created = create_screen_saver_window(shown, caption);
+    } else {
+        created = create_own_window(shown, screen, options, scale, caption);
     }
+    RETURN_IF_FAILED(created);
     SDL_DisplayMode mode;
     if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(shown.window), &mode) == 0) {
         shown.refresh_rate_hz = std::max(mode.refresh_rate, 0);

@@ -43,6 +43,9 @@ struct ShownWindow {
     bool whole_window_due = true;        // new, uncovered or resized: borders too
     bool hosted = false;                 // a screen saver host's window: it takes no input
     bool follows_display_scale = false;  // opened at display_scale
+    bool ends_on_input = false;          // a screen saver's: the user is back
+    int pointer_x = 0;                   // where the pointer was as it opened
+    int pointer_y = 0;
     int screen_width = 0;
     int screen_height = 0;
 };

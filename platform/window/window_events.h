@@ -6,5 +6,6 @@
 // requests (the close button, the system menu's Close, Alt+F4) go unanswered: they never close
 // the window. A window uncovered or resized, by a toggle or by the window manager, is marked to
 // be shown again whole, from the Screen, by the next pass. A compositor found gone ends the
-// program (wayland_window.h).
+// program (wayland_window.h). A screen saver's window ends the program with status 0 once the
+// user is back (window.h).
 void handle_events(ShownWindow& shown);

@@ -25,4 +25,5 @@ void end_program_when_gone(SDL_Window* window);
 // host's, as an SDL window that draws into it; only its size changes and exposures are asked
 // for, no input. From now on the program ends at once, silently and with status 0, when that
 // window is destroyed. Fails, saying why, where there is no such window.
+// On Windows (host_window_windows.cpp) `id` is the handle of a screen saver's preview window.
 Result<SDL_Window*> adopt_host_window(std::uint32_t id);

@@ -7,7 +7,3 @@ bool opengl_is_software_only(SDL_Window*) {
 }
 
 void end_program_when_gone(SDL_Window*) {}
-
-Result<SDL_Window*> adopt_host_window(std::uint32_t) {
-    return Failure{"draw into", "a screen saver's window", "this build draws into no X11 window"};
-}

@@ -18,6 +18,7 @@
 #include "platform/sound/sound.h"
 #include "platform/window/window.h"
 #include "programs/scrolldemo/error_boxes.h"
+#include "programs/scrolldemo/screen_saver.h"
 #include "programs/shared/build_info.h"
 #include "programs/shared/command_line.h"
 
@@ -191,12 +192,50 @@ void report_refused_asset(const ProgramInfo& info, DemoAsset asset, const char* 
     std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Runs the demo in the window the options describe, with its music unless `silent`.
+int run_in_window(const ProgramInfo& info, const WindowOptions& window_options, bool silent,
+                  bool lines_in_boxes) {
+    DemoHost host;
+    host.set_caption = set_caption;
+    host.open_screen = [window_options] {
+        return open_screen(demo_screen_width, demo_screen_height, 32, window_options);
+    };
+    if (!silent) {
+        host.open_sound = open_sound_output;
+    }
+    host.sound_refused = [&info](const Failure& failure) { report_no_sound(info, failure); };
+    host.asset_refused = [&info](DemoAsset asset, const char* file_name, const Failure& failure) {
+        report_refused_asset(info, asset, file_name, failure);
+    };
+    if (lines_in_boxes) {
+        // What the start had to say (a missing file, no sound) in one box before frame 1.
+        host.after_drawing = [](std::int64_t frame, Screen&) {
+            if (frame == 0) {
+                show_start_lines();
+            }
+            return true;
+        };
+    }
+    if (const Result<> run = run_demo(host); !run) {
+        std::fprintf(stderr, "%s: %s\n", info.name, failure_text(run.failure()).c_str());
+        return 1;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     use_utf8_arguments(argc, argv);
     const bool lines_in_boxes = error_lines_to_boxes(demo_caption);
     const ProgramInfo info = program();
+    if (const std::optional<ScreenSaverStart> saver = read_screen_saver_arguments(argc, argv)) {
+        if (saver->exit_status) {
+            return *saver->exit_status;
+        }
+        use_installed_files_when_none_here(CommandLine{});
+        return run_in_window(info, saver->window_options, true, lines_in_boxes);
+    }
     std::vector<char*> arguments = with_two_dashes(argc, argv);
     const CommandLine command_line =
         read_command_line(argc, arguments.data(), info,
@@ -259,32 +298,6 @@ int main(int argc, char** argv) {
         };
     }
     use_installed_files_when_none_here(command_line);
-
-    DemoHost host;
-    host.set_caption = set_caption;
-    host.open_screen = [window_options] {
-        return open_screen(demo_screen_width, demo_screen_height, 32, window_options);
-    };
     // A screen saver is silent unless asked: the user has walked away, others may not have.
-    if (!host_window.window || music) {
-        host.open_sound = open_sound_output;
-    }
-    host.sound_refused = [&info](const Failure& failure) { report_no_sound(info, failure); };
-    host.asset_refused = [&info](DemoAsset asset, const char* file_name, const Failure& failure) {
-        report_refused_asset(info, asset, file_name, failure);
-    };
-    if (lines_in_boxes) {
-        // What the start had to say (a missing file, no sound) in one box before frame 1.
-        host.after_drawing = [](std::int64_t frame, Screen&) {
-            if (frame == 0) {
-                show_start_lines();
-            }
-            return true;
-        };
-    }
-    if (const Result<> run = run_demo(host); !run) {
-        std::fprintf(stderr, "%s: %s\n", info.name, failure_text(run.failure()).c_str());
-        return 1;
-    }
-    return 0;
+    return run_in_window(info, window_options, host_window.window && !music, lines_in_boxes);
 }

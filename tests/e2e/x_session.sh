@@ -115,9 +115,9 @@ is_wheel_colour() {
         { [ "$r" = 0 ] || [ "$g" = 0 ] || [ "$b" = 0 ]; }
 }
 
-# What a 1x screenshot of the running demo shows: the bars' wheel colours, the green-only noise
-# and the rows of the picture in "$assets/horse.bmp" that stay visible.
-check_frame_colours() {
+# What a 1x screenshot of the running demo shows at any time: the bars' wheel colours and the
+# green-only noise.
+check_bars_and_noise() {
     for column in 0 100 320 500 639; do
         is_wheel_colour "$(screen_pixel "$column" 4)" ||
             fail "top bar at column $column: $(screen_pixel "$column" 4)"
@@ -125,7 +125,6 @@ check_frame_colours() {
             fail "bottom bar at column $column: $(screen_pixel "$column" 476)"
     done
     check_noise_green_only
-    check_picture_rows "$assets/horse.bmp"
 }
 
 # Left of the ghost rows' poles and below their lowest reach, only the noise shows.
@@ -137,6 +136,12 @@ check_noise_green_only() {
             [ "$r" = 0 ] && [ "$b" = 0 ] || fail "noise at ($column, $row) is not green only: $r,$g,$b"
         done
     done
+}
+
+# The bars, the noise and the rows of the picture in "$assets/horse.bmp" that stay visible.
+check_frame_colours() {
+    check_bars_and_noise
+    check_picture_rows "$assets/horse.bmp"
 }
 
 # Checks that a 640x480 Screen shown at `scale` in picture file `1` is made of scale x scale
