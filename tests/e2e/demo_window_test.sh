@@ -387,30 +387,21 @@ sigterm | sigint)
     kill -"${check#sig}" "$demo_pid"
     wait_for_end 2 || fail "${check^^} did not end the demo"
     ;;
-wayland)
-    # Weston's kiosk shell makes the window full screen, as a window manager may.
-    start_under_weston kiosk-shell.so
+wayland | wayland-scaled)
+    # Weston's kiosk shell makes the window full screen, as a window manager may. Weston draws
+    # the pointer itself, at times in its output's top left corner. On an output scaled 2x, 960x540
+    # logical units in 1920x1080 pixels, the full-screen window's buffers are of its pixels: every
+    # Screen pixel a sharp 2x2 block of the output's pixels, where a buffer of its logical size
+    # would be stretched by weston.
+    if [ "$check" = wayland-scaled ]; then
+        start_under_weston kiosk-shell.so 960x540 --scale=2
+        pointer_area="0,0 63,63"
+    else
+        start_under_weston kiosk-shell.so
+        pointer_area="0,0 31,31"
+    fi
     wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
     sleep 0.5
-    # Weston draws the pointer itself, at times in its output's top left corner.
-    pointer_area="0,0 31,31"
-    check_centred_at_scale_2 "$weston_window"
-    ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
-    focus "$weston_window" || fail "weston's window did not take the focus"
-    xdotool keydown Escape
-    sleep 0.3
-    xdotool keyup Escape
-    wait_for_end 2 || fail "Escape held did not end the demo"
-    [ "$demo_status" = 0 ] || fail "the demo ended with status $demo_status"
-    ;;
-wayland-scaled)
-    # On an output scaled 2x, 960x540 logical units in 1920x1080 pixels, the full-screen window's
-    # buffers are of its pixels: every Screen pixel a sharp 2x2 block of the output's pixels,
-    # where a buffer of its logical size would be stretched by weston.
-    start_under_weston kiosk-shell.so 960x540 --scale=2
-    wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
-    sleep 0.5
-    pointer_area="0,0 63,63"
     check_centred_at_scale_2 "$weston_window"
     ! lines_printed 1 || fail "it printed: $(cat "$work/stderr")"
     focus "$weston_window" || fail "weston's window did not take the focus"
