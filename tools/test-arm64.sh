@@ -22,11 +22,12 @@ cmake --build --preset ci --target scrolldemo-frames rlesample >/dev/null
 
 echo "== arm64: unit tests under qemu-user"
 # Left out: under qemu-user without binfmt_misc an arm64 program cannot start another, so the
-# tests that start the programs (they run below, against the amd64 build's), the death test and
-# the generators' test cannot run; and a running program is no busy text file there, so the file
-# layer's refusal of one cannot be seen.
+# tests that start the programs (they run below, against the amd64 build's, and the demo's
+# window last), the death test and the generators' test cannot run; and a running program is no
+# busy text file there, so the file layer's refusal of one cannot be seen.
 starts_programs='^(Rlesample|RlesampleInATerminal|FrameRenderer|FrameMusic|WindowDeathTest)\.'
 starts_programs+='|^Assets\.GeneratorsReproduce|^standard_output$|^frame_writers_process$'
+starts_programs+='|^demo_clean_exit$'
 qemu_differs='^FileLayer\.OpensOnlyRegularFiles$'
 ctest --test-dir "$arm64" -j "$(($(nproc) / 2 + 1))" --output-on-failure -LE e2e \
     -E "$starts_programs|$qemu_differs"
