@@ -55,17 +55,11 @@ expect_whole_release() {
 }
 
 case=locked
-flock "$clone/build/release.lock" sleep 60 &
-holder=$!
-pids+=("$holder")
-lock_taken() {
-    ! flock -n "$clone/build/release.lock" true
-}
-wait_for 5 lock_taken || fail "$case: the lock was not taken"
+exec {held}>"$clone/build/release.lock"
+flock -n "$held" || fail "$case: cannot take the lock"
 release
 expect_refusal 'another make-release.sh is running in this clone .*release\.lock'
-kill "$holder"
-wait "$holder" 2>/dev/null || true
+exec {held}>&-
 
 case=uncommitted
 echo "a change" >>"$clone/README.md"
