@@ -63,6 +63,11 @@ share/xscreensaver/config/kurvolino.xml
 EOF
 }
 
+# The links among them: the display mode's man page, by the mode's name.
+expected_links() {
+    echo share/man/man6/kurvolino.6.gz
+}
+
 entry_name=share/applications/org.example.kurvolino.desktop
 
 # Installs the build into $work/root; sets `tree` to the installed prefix's folder.
@@ -79,6 +84,8 @@ check_tree() {
     local prefix=$1
     diff <(expected_files) <(cd "$tree" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
         fail "the installed files differ from the layout (< expected, > installed)"
+    diff <(expected_links) <(cd "$tree" && find . -type l -printf '%P\n' | LC_ALL=C sort) ||
+        fail "the installed links differ from the layout (< expected, > installed)"
     for program in bin/rlesample bin/scrolldemo-frames bin/scrolldemo-record games/scrolldemo \
         libexec/xscreensaver/kurvolino; do
         [ -x "$tree/$program" ] || fail "$program is not executable"
@@ -92,6 +99,13 @@ check_tree() {
         fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
     grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
         fail "the desktop entry's name or icon: $(cat "$entry")"
+    # The screen saver's entry: TryExec a plain path, which GLib's hosts read unquoted.
+    local saver_entry="$tree/share/applications/screensavers/kurvolino.desktop"
+    desktop-file-validate "$saver_entry" >"$work/validate.txt" 2>&1 && [ ! -s "$work/validate.txt" ] ||
+        fail "desktop-file-validate of the screen saver's entry: $(cat "$work/validate.txt")"
+    grep -qxF "TryExec=$prefix/libexec/xscreensaver/kurvolino" "$saver_entry" &&
+        grep -qxF "Exec=\"$prefix/libexec/xscreensaver/kurvolino\" --root" "$saver_entry" ||
+        fail "the screen saver's entry does not run the installed mode: $(grep Exec "$saver_entry")"
 
     local metainfo="$tree/share/metainfo/org.example.kurvolino.metainfo.xml"
     # Valid, and without even a pedantic or informational remark.
@@ -129,6 +143,11 @@ check_tree() {
     done
     zgrep -q "$prefix/share/games/kurvolino" "$tree/share/man/man6/scrolldemo.6.gz" ||
         fail "scrolldemo(6) does not name the installed folder"
+    # XScreenSaver's "Documentation..." runs `man kurvolino`, the display mode's name.
+    local mode_page
+    mode_page=$(MANPATH="$tree/share/man" man -w kurvolino 2>&1) || true
+    [ "$mode_page" = "$tree/share/man/man6/scrolldemo.6.gz" ] ||
+        fail "man kurvolino does not open scrolldemo(6): $mode_page"
     zgrep -qi 'ignores any arguments' "$tree/share/man/man1/rlesample.1.gz" ||
         fail "rlesample(1) does not say that it ignores its arguments"
     # The recorder names the renderer and the assets of this prefix.
@@ -341,7 +360,7 @@ package)
     grep -qx 'Suggests: xscreensaver' <<<"$fields" ||
         fail "the package does not suggest xscreensaver for its display mode: $fields"
     # Every file of the package lies in the layout under /usr.
-    diff <(expected_files | sed 's|^|usr/|') \
+    diff <({ expected_files && expected_links; } | LC_ALL=C sort | sed 's|^|usr/|') \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||
         fail "the package's files differ from the layout (< expected, > packaged)"
     dpkg-deb -x "$deb" "$work/root"

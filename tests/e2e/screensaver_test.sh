@@ -236,7 +236,8 @@ settings)
     description=$(value "normalize-space(/screensaver/_description)")
     [ -n "$description" ] && [ "$(wc -l <<<"$description")" = 1 ] ||
         fail "the description is not one line"
-    sed -e 's|@KURVOLINO_EXEC_DISPLAY_MODE@|/usr/libexec/xscreensaver/kurvolino|' \
+    sed -e 's|@KURVOLINO_EXEC_DISPLAY_MODE@|"/usr/libexec/xscreensaver/kurvolino"|' \
+        -e 's|@KURVOLINO_TRY_EXEC_DISPLAY_MODE@|/usr/libexec/xscreensaver/kurvolino|' \
         "$source_dir/dist/screensaver/kurvolino.desktop.in" >"$work/kurvolino.desktop"
     desktop-file-validate "$work/kurvolino.desktop" || fail "the desktop entry is not valid"
     grep -qx 'TryExec=/usr/libexec/xscreensaver/kurvolino' "$work/kurvolino.desktop" ||
