@@ -2,6 +2,7 @@
 // the program. The program reaches it as `kurvolinoPage` (platform/web/).
 
 import { ChiptuneJsPlayer } from "./chiptune3/chiptune3.js";
+import { FramePace } from "./frame_pace.js";
 // Written from the window's key table when the page is built (web/set1_keys.cmake).
 import { scanCodeOf } from "./set1_keys.js";
 
@@ -142,6 +143,8 @@ document.addEventListener("pointerdown", () => music.resume());
 // A touch counts as a user gesture only once it is lifted.
 document.addEventListener("pointerup", () => music.resume());
 
+const pace = new FramePace();
+
 window.kurvolinoPage = {
     music,
     frame: -1,      // the last frame drawn: 0 is the backdrop
@@ -165,8 +168,14 @@ window.kurvolinoPage = {
     paintRows(pixels, width, firstRow, rowCount) {
         this.context.putImageData(new ImageData(pixels, width, rowCount), 0, firstRow);
     },
-    nextAnimationFrame() {
-        return new Promise((resolve) => requestAnimationFrame(resolve));
+    // The frame just painted is on screen from the coming animation frame; resolves at the
+    // animation frame that is to show the next one.
+    nextFrame() {
+        canvas.dataset.frame = String(this.frame);
+        return new Promise((resolve) => {
+            const tick = (now) => (pace.shows(now) ? resolve() : requestAnimationFrame(tick));
+            requestAnimationFrame(tick);
+        });
     },
     // Every key is up while another element or another window has the focus.
     keysDown() {
@@ -177,6 +186,7 @@ window.kurvolinoPage = {
     },
     demoEnded() {
         this.ended = true;
+        canvas.dataset.frame = String(this.frame);
         hint.textContent = "The demo has ended. Reload the page to run it again.";
     },
 };

@@ -125,6 +125,9 @@ before(async () => {
         "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--autoplay-policy=no-user-gesture-required", `--user-data-dir=${profile}`,
+        // Animation frames as fast as the browser can make them, so that the page's own pace
+        // shows.
+        "--disable-frame-rate-limit", "--disable-gpu-vsync",
         "--remote-debugging-port=0", "about:blank",
     ];
     // Chromium refuses to start as root with its sandbox on.
@@ -170,6 +173,20 @@ async function openPage(query, screen = null) {
     const { sessionId } =
         await devTools.send("Target.attachToTarget", { targetId, flatten: true });
     const send = (method, params) => devTools.send(method, params, sessionId);
+    // Resolves once the page at `url` has loaded, its elements there to look at.
+    const navigate = async (url) => {
+        const loaded = new Promise((done) => {
+            const listener = (message) => {
+                if (message.sessionId === sessionId && message.method === "Page.loadEventFired") {
+                    devTools.listeners = devTools.listeners.filter((other) => other !== listener);
+                    done();
+                }
+            };
+            devTools.listeners.push(listener);
+        });
+        await send("Page.navigate", { url });
+        await loaded;
+    };
     await send("Runtime.enable");
     await send("Log.enable");
     await send("Page.enable");
@@ -185,7 +202,7 @@ async function openPage(query, screen = null) {
         await send("Page.addScriptToEvaluateOnNewDocument",
                    { source: "delete globalThis.WebAssembly;" });
     }
-    await send("Page.navigate", { url: `${origin}/index.html${query}` });
+    await navigate(`${origin}/index.html${query}`);
 
     const evaluate = async (expression) => {
         const { result, exceptionDetails } = await send("Runtime.evaluate",
@@ -267,31 +284,32 @@ test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", 
     await page.close();
 });
 
-test("frames advance at the display's rate; the music plays; a held Escape ends it all",
+test("frames advance at 60 a second; the music plays; a held Escape ends it all",
      async (t) => {
     const page = await openPage("?seed=1");
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000,
                        "the first frames");
 
-    await t.test("one frame per animation frame", async () => {
-        const { frames, ticks } = await page.evaluate(`new Promise((done) => {
-            const firstFrame = kurvolinoPage.frame;
+    await t.test("60 frames a second on the canvas while animation frames come faster",
+                 async () => {
+        const { frames, ticks, seconds } = await page.evaluate(`new Promise((done) => {
+            const canvas = document.getElementById("screen");
+            const firstFrame = Number(canvas.dataset.frame);
             let ticks = 0;
-            let start = null;
-            const tick = (now) => {
-                start ??= now;
-                if (now - start < 2000) {
+            const start = performance.now();
+            const tick = () => {
+                const seconds = (performance.now() - start) / 1000;
+                if (seconds < 3) {
                     ++ticks;
                     requestAnimationFrame(tick);
                 } else {
-                    done({ frames: kurvolinoPage.frame - firstFrame, ticks });
+                    done({ frames: Number(canvas.dataset.frame) - firstFrame, ticks, seconds });
                 }
             };
             requestAnimationFrame(tick);
         })`);
-        assert.ok(ticks >= 40, `only ${ticks} animation frames in 2 s`);
-        assert.ok(Math.abs(frames - ticks) <= Math.max(3, ticks / 10),
-                  `${frames} demo frames against ${ticks} animation frames`);
+        assert.ok(ticks > 1.5 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
+        assert.ok(Math.abs(frames / seconds - 60) <= 3, `${frames} frames in ${seconds} s`);
     });
 
     await t.test("the music's output is not silent", async () => {
