@@ -25,8 +25,8 @@ runs=${1:-5}
 scrolldemo=${2:-}
 seconds=20
 
-# shellcheck source=tests/e2e/x_session.sh
-source tests/e2e/x_session.sh
+# shellcheck source=tools/x_session.sh
+source tools/x_session.sh
 tools/install-dependencies.sh
 if [ -z "$scrolldemo" ]; then
     build_release scrolldemo

@@ -22,8 +22,8 @@ fail() {
     exit 1
 }
 
-# shellcheck source=tests/e2e/x_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=tools/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/x_session.sh"
 
 # Makes a host's window of WIDTH x HEIGHT; sets `window` to its number.
 make_host_window() {
