@@ -28,7 +28,7 @@ site=build/web
 rm -rf "$site"
 mkdir -p "$site/chiptune3"
 # The screenshot is the page's preview picture in link previews (og:image).
-cp web/index.html web/kurvolino.js docs/screenshot.png "$site/"
+cp web/index.html web/kurvolino.js web/frame_pace.js docs/screenshot.png "$site/"
 cp build/web-cmake/programs/web/scrolldemo.js build/web-cmake/programs/web/scrolldemo.wasm \
     build/web-cmake/programs/web/scrolldemo.data build/web-cmake/programs/web/set1_keys.js "$site/"
 player="$npm_dir/node_modules/chiptune3"

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the programs need, and only those that are missing.
+# Installs the Debian packages that the programs need, and only those that are missing, on
+# Debian 12 or 13: where a name differs between them, the name that follows the release's own
+# default (libclang-rt-dev, the runtime of the clang it installs) rather than a version's.
 #
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
 #   install-dependencies.sh record what building the renderer and recording a video need
@@ -30,7 +32,7 @@ web_packages=(
 )
 test_packages=(
     # tests, benchmarks, fuzzing and the format check
-    clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
+    clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev lz4 tmux
     # tests in a real window
     xvfb openbox xdotool wmctrl x11-utils imagemagick
     # the same under a Wayland compositor nested in the X server

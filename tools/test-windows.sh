@@ -10,8 +10,8 @@ same_but_crlf() {
     sed 's/$/\r/' "$1" | cmp -s - "$2"
 }
 
-# shellcheck source=tests/e2e/x_session.sh
-source tests/e2e/x_session.sh
+# shellcheck source=tools/x_session.sh
+source tools/x_session.sh
 tools/build-windows.sh
 # The Linux programs that the Windows ones must match.
 build_preset ci scrolldemo scrolldemo-frames rlesample

@@ -11,7 +11,6 @@
 
 #include "demo/backdrop.h"
 #include "demo/run_demo.h"
-#include "demo/whole_number.h"
 #include "platform/console/console.h"
 #include "platform/files/utf8_path.h"
 #include "platform/graphics/bmp.h"
@@ -21,6 +20,7 @@
 #include "programs/scrolldemo/screen_saver.h"
 #include "programs/shared/build_info.h"
 #include "programs/shared/command_line.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 

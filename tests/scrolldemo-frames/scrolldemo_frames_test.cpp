@@ -30,10 +30,10 @@
 #include "demo/headless_host.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
-#include "programs/scrolldemo-frames/png_writer.h"
+#include "platform/image_files/png_writer.h"
 #include "tests/support/frame_work.h"
 #include "tests/support/temp_folder.h"
-#include "tools/bmp_writer.h"
+#include "platform/image_files/bmp_writer.h"
 
 namespace {
 
