@@ -60,7 +60,8 @@ done
 cores=$(nproc)
 slots=$((cores / 3 > 2 ? cores / 3 : 2))
 export CMAKE_BUILD_PARALLEL_LEVEL=$((cores / 2 > 2 ? cores / 2 : 2))
-test_jobs=$((cores > 2 ? cores : 2))
+# Tests side by side, each end-to-end check drawing on a core of its own.
+test_jobs=$((cores / 2 > 2 ? cores / 2 : 2))
 
 # The stages' commands. Each runs in the project's folder with its output in its own log.
 # Every file in git that is a shell script by its name or its first line.
@@ -169,6 +170,11 @@ prebuilt_list=""
 for job in "${jobs[@]}"; do
     [[ $job == "build "* ]] && prebuilt_list+=" ${job#build }"
 done
+
+# Two runs in one clone would build in the same folders at once.
+mkdir -p build
+exec {lock}>build/run-tests.lock
+flock -n "$lock" || fail "another run-tests.sh is running in this clone (build/run-tests.lock); wait for it"
 
 logs=build/test-logs
 rm -rf "$logs"

@@ -3,14 +3,14 @@
 # Debian package unpacked with dpkg-deb (never installed).
 #
 #   install_test.sh layout|command-line|asset-lines CMAKE BUILD_DIR PREFIX
-#   install_test.sh desktop CMAKE SOURCE_DIR
+#   install_test.sh desktop PREFIX
 #   install_test.sh package DEB_FILE
 #
 # layout: the installed files, the desktop entry, the AppStream file, the icons and the man
 #   pages as the tools check them, the recorder's help and the user's README.
-# desktop: a build of SOURCE_DIR for a prefix with a space in it, installed there and started
-#   by gio from its desktop entry in an unrelated folder under Xvfb: the command line is the
-#   entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
+# desktop: the build installed for PREFIX (tests/e2e/prefix_build.sh), a folder with a space
+#   in it, started by gio from its desktop entry in an unrelated folder under Xvfb: the command
+#   line is the entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
 #   window's class is the one the entry names; and the installed recorder makes a video from
 #   the installed renderer and assets.
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
@@ -176,12 +176,7 @@ layout)
     check_tree "$prefix"
     ;;
 desktop)
-    cmake=$1 source_dir=$2
-    prefix="$work/my games"
-    { "$cmake" -S "$source_dir" -B "$work/build" -G Ninja -DKURVOLINO_TESTS=OFF \
-        -DKURVOLINO_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" &&
-        "$cmake" --build "$work/build" && "$cmake" --install "$work/build"; } >"$work/build.log" 2>&1 ||
-        fail "the build for \"$prefix\" did not install: $(tail -n 20 "$work/build.log")"
+    prefix=$1
     start_display
     mkdir "$work/elsewhere"
     # gio reads the entry as a desktop does; the demo inherits its environment and output.
