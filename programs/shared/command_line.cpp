@@ -56,7 +56,10 @@ std::vector<std::string> options_abbreviated(const std::vector<option>& options,
     return candidates;
 }
 
-// Why getopt_long stopped at argv[optind - 1]; `id` is what it returned (':' or '?').
+// Why getopt_long stopped; `id` is what it returned (':' or '?'). A long option, or a short
+// one that ended its argument, is argv[optind - 1]; inside a cluster of short options (-xy)
+// getopt_long stays on the cluster, so there optopt alone tells the option: an unknown short
+// option leaves its letter there, a long one 0 or the `val` of an option that takes no value.
 std::string refusal_of(int id, char** argv, const std::vector<option>& options) {
     const char* argument = argv[optind - 1];
     const bool long_form = std::string_view(argument).starts_with("--");
@@ -65,11 +68,11 @@ std::string refusal_of(int id, char** argv, const std::vector<option>& options) 
             long_form ? option_name(argument) : std::string("-") + static_cast<char>(optopt);
         return "option '" + name + "' needs a value";
     }
-    if (long_form && optopt != 0 && takes_no_value(options, optopt)) {
-        return "option '" + option_name(argument) + "' takes no value";
-    }
-    if (!long_form && optopt != 0) {
+    if (optopt != 0 && !takes_no_value(options, optopt)) {
         return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
+    }
+    if (long_form && optopt != 0) {
+        return "option '" + option_name(argument) + "' takes no value";
     }
     const std::vector<std::string> candidates =
         long_form ? options_abbreviated(options, option_name(argument))
