@@ -276,11 +276,11 @@ asset-lines)
     hint=""
     [ -d "$prefix/share/games/kurvolino" ] &&
         hint=" (scrolldemo -C $prefix/share/games/kurvolino finds the installed one)"
-    for case in missing refused truncated present; do
+    for case in missing no-device refused truncated present; do
         run="$work/$case"
         mkdir "$run"
         case $case in
-        missing) ;;
+        missing | no-device) ;;
         refused)
             mkfifo "$run/Zu_lom.xm"
             mkdir "$run/horse.bmp"
@@ -292,11 +292,16 @@ asset-lines)
             ;;
         present) cp "$assets"/* "$run/" ;;
         esac
-        start_in "$run" "$scrolldemo"
+        # Without a sound device the song is not loaded, and its absence is told all the same.
+        audio_driver=disk
+        [ "$case" != no-device ] || audio_driver=none
+        start_in "$run" env SDL_AUDIODRIVER="$audio_driver" "$scrolldemo"
         expected=()
         case $case in
-        missing)
-            expected=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
+        missing | no-device)
+            [ "$case" != no-device ] ||
+                expected=("scrolldemo: cannot open a sound device: Audio target 'none' not available; the demo runs silent")
+            expected+=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
                 "scrolldemo: \"horse.bmp\" in $run: cannot open: No such file or directory; the demo runs without its picture$hint")
             ;;
         refused)
