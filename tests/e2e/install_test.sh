@@ -16,8 +16,8 @@
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
 # asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
 # package: lintian -I --pedantic (no error or warning, no hardening tag, no section left to
-#   strip), the package's fields and files, the same layout under /usr, and the AppStream file
-#   with the desktop entry it names.
+#   strip, no misspelt word in a binary), the package's fields and files, the same layout under
+#   /usr, and the AppStream file with the desktop entry it names.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -333,6 +333,9 @@ package)
         fail "sections left in the programs: $(grep ': binary-has-unneeded-section ' "$work/lintian.txt")"
     ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
         fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
+    # Words of a text cut into short pieces show in a binary as misspelt fragments.
+    ! grep -q ': spelling-error-in-binary ' "$work/lintian.txt" ||
+        fail "misspelt words in the programs: $(grep ': spelling-error-in-binary ' "$work/lintian.txt")"
     fields=$(dpkg-deb --field "$deb" Section Depends Recommends Suggests Description)
     grep -qx 'Section: graphics' <<<"$fields" || fail "not in section graphics: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
