@@ -56,10 +56,7 @@ std::vector<std::string> options_abbreviated(const std::vector<option>& options,
     return candidates;
 }
 
-// Why getopt_long stopped; `id` is what it returned (':' or '?'). A long option, or a short
-// one that ended its argument, is argv[optind - 1]; inside a cluster of short options (-xy)
-// getopt_long stays on the cluster, so there optopt alone tells the option: an unknown short
-// option leaves its letter there, a long one 0 or the `val` of an option that takes no value.
+// Why getopt_long stopped at argv[optind - 1]; `id` is what it returned (':' or '?').
 std::string refusal_of(int id, char** argv, const std::vector<option>& options) {
     const char* argument = argv[optind - 1];
     const bool long_form = std::string_view(argument).starts_with("--");
@@ -68,11 +65,13 @@ std::string refusal_of(int id, char** argv, const std::vector<option>& options) 
             long_form ? option_name(argument) : std::string("-") + static_cast<char>(optopt);
         return "option '" + name + "' needs a value";
     }
-    if (optopt != 0 && !takes_no_value(options, optopt)) {
-        return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
-    }
-    if (long_form && optopt != 0) {
+    if (long_form && optopt != 0 && takes_no_value(options, optopt)) {
         return "option '" + option_name(argument) + "' takes no value";
+    }
+    // Any other option getopt_long names is an unknown short one; inside a cluster (-xy) it has
+    // not yet stepped past the cluster, so argv[optind - 1] is the argument before it.
+    if (optopt != 0) {
+        return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
     }
     const std::vector<std::string> candidates =
         long_form ? options_abbreviated(options, option_name(argument))
