@@ -136,15 +136,26 @@ int run_in_window(const ProgramInfo& info, const WindowOptions& window_options, 
     if (!silent) {
         host.open_sound = open_sound_output;
     }
-    host.sound_refused = [&info](const Failure& failure) { report_no_sound(info, failure); };
-    host.asset_refused = [&info](DemoAsset asset, const char* file_name, const Failure& failure) {
+    bool asset_refused = false;
+    host.asset_refused = [&info, &asset_refused](DemoAsset asset, const char* file_name,
+                                                 const Failure& failure) {
         report_refused_asset(info, asset, file_name, failure);
+        asset_refused = true;
+    };
+    // Without a device the song is never loaded; a missing song is told all the same, since it
+    // would stay silent on a machine with sound too.
+    host.sound_refused = [&info, &host](const Failure& failure) {
+        report_no_sound(info, failure);
+        if (const Result<> song = check_song_file(music_file_name); !song) {
+            host.asset_refused(DemoAsset::music, music_file_name, song.failure());
+        }
     };
     if (lines_in_boxes) {
-        // What the start had to say (a missing file, no sound) in one box before frame 1.
-        host.after_drawing = [](std::int64_t frame, Screen&) {
+        // What the start had to say (a missing file, no sound) in one box before frame 1, with
+        // the advice about the folder only where a file was missing or refused.
+        host.after_drawing = [&asset_refused](std::int64_t frame, Screen&) {
             if (frame == 0) {
-                show_start_lines();
+                show_start_lines(asset_refused);
             }
             return true;
         };

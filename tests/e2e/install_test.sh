@@ -16,8 +16,8 @@
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
 # asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
 # package: lintian -I --pedantic (no error or warning, no hardening tag, no section left to
-#   strip), the package's fields and files, the same layout under /usr, and the AppStream file
-#   with the desktop entry it names.
+#   strip, no misspelt word in a binary), the package's fields and files, the same layout under
+#   /usr, and the AppStream file with the desktop entry it names.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -271,11 +271,11 @@ asset-lines)
     hint=""
     [ -d "$prefix/share/games/kurvolino" ] &&
         hint=" (scrolldemo -C $prefix/share/games/kurvolino finds the installed one)"
-    for case in missing refused truncated present; do
+    for case in missing no-device refused truncated present; do
         run="$work/$case"
         mkdir "$run"
         case $case in
-        missing) ;;
+        missing | no-device) ;;
         refused)
             mkfifo "$run/Zu_lom.xm"
             mkdir "$run/horse.bmp"
@@ -287,11 +287,16 @@ asset-lines)
             ;;
         present) cp "$assets"/* "$run/" ;;
         esac
-        start_in "$run" "$scrolldemo"
+        # Without a sound device the song is not loaded, and its absence is told all the same.
+        audio_driver=disk
+        [ "$case" != no-device ] || audio_driver=none
+        start_in "$run" env SDL_AUDIODRIVER="$audio_driver" "$scrolldemo"
         expected=()
         case $case in
-        missing)
-            expected=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
+        missing | no-device)
+            [ "$case" != no-device ] ||
+                expected=("scrolldemo: cannot open a sound device: Audio target 'none' not available; the demo runs silent")
+            expected+=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
                 "scrolldemo: \"horse.bmp\" in $run: cannot open: No such file or directory; the demo runs without its picture$hint")
             ;;
         refused)
@@ -323,6 +328,9 @@ package)
         fail "sections left in the programs: $(grep ': binary-has-unneeded-section ' "$work/lintian.txt")"
     ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
         fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
+    # Words of a text cut into short pieces show in a binary as misspelt fragments.
+    ! grep -q ': spelling-error-in-binary ' "$work/lintian.txt" ||
+        fail "misspelt words in the programs: $(grep ': spelling-error-in-binary ' "$work/lintian.txt")"
     fields=$(dpkg-deb --field "$deb" Section Depends Recommends Suggests Description)
     grep -qx 'Section: graphics' <<<"$fields" || fail "not in section graphics: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
