@@ -31,7 +31,7 @@ zip_file=$root/build/windows/kurvolino-$version-win64.zip
 
 # No window manager: Wine draws the windows' frames itself (Managed=N below), and a run does
 # not wait for one at exit.
-# Room for the demo at scale 2 (1280x960) too.
+# Space for the demo at scale 2 (1280x960) too.
 start_x_server 1600x1200
 
 # A fresh prefix, without the .NET and HTML runtimes that Wine would offer to install.

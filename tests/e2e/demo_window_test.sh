@@ -6,11 +6,11 @@
 #   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
 #
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
-# fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
-# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, wayland-toggle,
-# wayland-lost, installed-folder, no-sound-device, clean-exit. With "-opengl" after it, the
-# window is drawn through SDL's OpenGL renderer, as on a machine with a graphics driver, in place
-# of the window's own surface that Xvfb gets.
+# fullscreen-toggle, resized-to-screen, close, clean-exit, escape, sound, no-music,
+# no-sound-device, no-picture, no-display, display-lost, window-destroyed, opengl-unused,
+# sigterm, sigint, wayland, wayland-scaled, wayland-toggle, wayland-lost, installed-folder.
+# With "-opengl" after it, the window is drawn through SDL's OpenGL renderer, as on a machine
+# with a graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
