@@ -35,15 +35,20 @@ check() {
         local kbits=$(($(stat -c %s "$work/$file") * 8 / 1000 / seconds))
         [ "$kbits" -le "$largest_kbits" ] || fail "$file: $kbits kbit/s, more than $largest_kbits"
     fi
+    return "$failed"
 }
 
-check demo.mp4 2 2 h264 aac high
-check demo.webm 1 1 vp9 opus high
+# The recordings side by side, the longest first.
 # The rates at which 30 seconds fit 8 and 16 MB. H.264 holds its rate over every second, so a
 # few seconds show it; VP9 runs over at its start, so the whole 30 seconds are recorded.
-check low.mp4 4 2 h264 aac low $((8 * 8000 / 30))
-check medium.mp4 3 2 h264 aac medium $((16 * 8000 / 30))
-check low.webm 30 2 vp9 opus low $((8 * 8000 / 30))
+check low.webm 30 2 vp9 opus low $((8 * 8000 / 30)) &
+check demo.mp4 2 2 h264 aac high &
+check demo.webm 1 1 vp9 opus high &
+check low.mp4 4 2 h264 aac low $((8 * 8000 / 30)) &
+check medium.mp4 3 2 h264 aac medium $((16 * 8000 / 30)) &
+for recording in $(jobs -p); do
+    wait "$recording" || failed=1
+done
 
 "$record" --help >"$work/help" || fail "--help: status $?"
 grep -q '^Usage: scrolldemo-record ' "$work/help" && grep -q -- '--quality=LEVEL' "$work/help" &&
