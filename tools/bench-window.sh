@@ -51,8 +51,8 @@ if [ ${#cases[@]} -eq 0 ]; then
     fi
 fi
 
-# shellcheck source=tests/e2e/x_session.sh
-source tests/e2e/x_session.sh
+# shellcheck source=tools/x_session.sh
+source tools/x_session.sh
 tools/install-dependencies.sh
 build_preset ci scrolldemo floor_presenter
 scrolldemo=$(realpath build/ci/programs/scrolldemo/scrolldemo)
@@ -85,7 +85,7 @@ median() {
         else printf "%g\n", (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
-# The X server's size for case `1`: room for the window and its frame, or the display's size.
+# The X server's size for case `1`: space for the window and its frame, or the display's size.
 display_size() {
     case $1 in
         window:*)

@@ -3,21 +3,21 @@
 # Debian package unpacked with dpkg-deb (never installed).
 #
 #   install_test.sh layout|command-line|asset-lines CMAKE BUILD_DIR PREFIX
-#   install_test.sh desktop CMAKE SOURCE_DIR
+#   install_test.sh desktop PREFIX
 #   install_test.sh package DEB_FILE
 #
 # layout: the installed files, the desktop entry, the AppStream file, the icons and the man
 #   pages as the tools check them, the recorder's help and the user's README.
-# desktop: a build of SOURCE_DIR for a prefix with a space in it, installed there and started
-#   by gio from its desktop entry in an unrelated folder under Xvfb: the command line is the
-#   entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
+# desktop: the build installed for PREFIX (tests/e2e/prefix_build.sh), a folder with a space
+#   in it, started by gio from its desktop entry in an unrelated folder under Xvfb: the command
+#   line is the entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
 #   window's class is the one the entry names; and the installed recorder makes a video from
 #   the installed renderer and assets.
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
 # asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
 # package: lintian -I --pedantic (no error or warning, no hardening tag, no section left to
-#   strip), the package's fields and files, the same layout under /usr, and the AppStream file
-#   with the desktop entry it names.
+#   strip, no misspelt word in a binary), the package's fields and files, the same layout under
+#   /usr, and the AppStream file with the desktop entry it names.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -29,8 +29,8 @@ fail() {
     exit 1
 }
 
-# shellcheck source=tests/e2e/x_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=tools/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/x_session.sh"
 
 # The files under PREFIX, as cmake --install and the package lay them out.
 expected_files() {
@@ -176,12 +176,7 @@ layout)
     check_tree "$prefix"
     ;;
 desktop)
-    cmake=$1 source_dir=$2
-    prefix="$work/my games"
-    { "$cmake" -S "$source_dir" -B "$work/build" -G Ninja -DKURVOLINO_TESTS=OFF \
-        -DKURVOLINO_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" &&
-        "$cmake" --build "$work/build" && "$cmake" --install "$work/build"; } >"$work/build.log" 2>&1 ||
-        fail "the build for \"$prefix\" did not install: $(tail -n 20 "$work/build.log")"
+    prefix=$1
     start_display
     mkdir "$work/elsewhere"
     # gio reads the entry as a desktop does; the demo inherits its environment and output.
@@ -276,11 +271,11 @@ asset-lines)
     hint=""
     [ -d "$prefix/share/games/kurvolino" ] &&
         hint=" (scrolldemo -C $prefix/share/games/kurvolino finds the installed one)"
-    for case in missing refused truncated present; do
+    for case in missing no-device refused truncated present; do
         run="$work/$case"
         mkdir "$run"
         case $case in
-        missing) ;;
+        missing | no-device) ;;
         refused)
             mkfifo "$run/Zu_lom.xm"
             mkdir "$run/horse.bmp"
@@ -292,11 +287,16 @@ asset-lines)
             ;;
         present) cp "$assets"/* "$run/" ;;
         esac
-        start_in "$run" "$scrolldemo"
+        # Without a sound device the song is not loaded, and its absence is told all the same.
+        audio_driver=disk
+        [ "$case" != no-device ] || audio_driver=none
+        start_in "$run" env SDL_AUDIODRIVER="$audio_driver" "$scrolldemo"
         expected=()
         case $case in
-        missing)
-            expected=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
+        missing | no-device)
+            [ "$case" != no-device ] ||
+                expected=("scrolldemo: cannot open a sound device: Audio target 'none' not available; the demo runs silent")
+            expected+=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
                 "scrolldemo: \"horse.bmp\" in $run: cannot open: No such file or directory; the demo runs without its picture$hint")
             ;;
         refused)
@@ -328,6 +328,9 @@ package)
         fail "sections left in the programs: $(grep ': binary-has-unneeded-section ' "$work/lintian.txt")"
     ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
         fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
+    # Words of a text cut into short pieces show in a binary as misspelt fragments.
+    ! grep -q ': spelling-error-in-binary ' "$work/lintian.txt" ||
+        fail "misspelt words in the programs: $(grep ': spelling-error-in-binary ' "$work/lintian.txt")"
     fields=$(dpkg-deb --field "$deb" Section Depends Recommends Suggests Description)
     grep -qx 'Section: graphics' <<<"$fields" || fail "not in section graphics: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
