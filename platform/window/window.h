@@ -17,12 +17,12 @@
 // own surface, SDL's renderer, and under Wayland only buffers shared with the compositor in
 // wayland_present.*; the blit the first and the last share in screen_blit.*), where the Screen
 // sits in the window (screen_placement.*), the pacing of presents and wait_retrace
-// (present_timing.*), SDL video's start (sdl_video.*), the caption (caption.*), the quieting of
-// SDL's drivers' stderr (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what
-// it asks of the X server, a screen saver host's window among it (x11_window.*), and, under
-// Wayland only, of the compositor (wayland_window.*), with the one line both say when the
-// display goes away (display_lost.*). It uses the graphics room's Screen and the result room's
-// Result, SDL, and libwayland-client.
+// (present_timing.*) and of the frames (frame_pace.*), SDL video's start (sdl_video.*), the caption
+// (caption.*), the quieting of SDL's drivers' stderr (quiet_stderr.*; nothing to quiet on Windows)
+// and, under X11 only, what it asks of the X server, a screen saver host's window among it
+// (x11_window.*), and, under Wayland only, of the compositor (wayland_window.*), with the one line
+// both say when the display goes away (display_lost.*). It uses the graphics room's Screen and the
+// result room's Result, SDL, and libwayland-client.
 
 // The characters of a caption that the window's title keeps.
 inline constexpr int caption_characters = 127;
@@ -39,6 +39,11 @@ inline constexpr int fitting_scale = 0;
 // (125 % gives 1, 150 % and 200 % give 2), reduced to fit its usable area; taken again when the
 // window moves to a display of another factor. 1 where the system has no such factor (X11).
 inline constexpr int display_scale = -1;
+
+// As WindowOptions::frame_rate: a frame at every vertical blank, the display's own pace.
+inline constexpr int display_frame_rate = 0;
+inline constexpr int lowest_frame_rate = 1;
+inline constexpr int highest_frame_rate = 1000;
 
 // A window that another program owns (a screen saver host's), for the Screen to be drawn into.
 struct HostWindow {
@@ -66,6 +71,10 @@ struct WindowOptions {
     // the largest whole scale that fits, centred on black. The program ends at once with status
     // 0 on a key press, a mouse button, or the pointer moving more than a few pixels.
     bool screen_saver = false;
+    // The frames a second that wait_retrace paces the drawing at, lowest_frame_rate to
+    // highest_frame_rate, each frame shown at the first vertical blank at or after its time;
+    // or display_frame_rate (frame_pace.h).
+    int frame_rate = display_frame_rate;
 };
 
 // Opens the Screen in a window of exactly scale·width × scale·height client pixels that cannot
@@ -73,8 +82,9 @@ struct WindowOptions {
 // by the presentation thread. F11 and Alt+Enter switch between the window and full screen;
 // whenever the window is larger than that (full screen, or made so by the window manager), the
 // Screen is shown centred at the largest whole scale that fits, on black. Fails where nothing
-// would be shown (no display, or a video driver that shows nothing) and for a scale outside
-// 1..8 that is neither fitting_scale nor display_scale. Only 32-bit colour is offered.
+// would be shown (no display, or a video driver that shows nothing), for a scale outside 1..8
+// that is neither fitting_scale nor display_scale, and for a frame rate outside its range that
+// is not display_frame_rate. Only 32-bit colour is offered.
 OpenedScreen open_screen(int width, int height, int depth_bits, const WindowOptions& options = {});
 
 // For tests: open_screen through the named SDL video driver, also one that shows nothing

@@ -29,6 +29,7 @@ constexpr int fullscreen_option = 257;
 constexpr int window_id_option = 258;
 constexpr int root_option = 259;
 constexpr int music_option = 260;
+constexpr int rate_option = 261;
 
 // Set by XScreenSaver to the window a display mode draws into.
 constexpr char host_window_variable[] = "XSCREENSAVER_WINDOW";
@@ -50,6 +51,9 @@ constexpr char help_after_folder[] =
     "                         1), at most the largest that fits the display;\n"
     "                         auto: that largest\n"
     "      --fullscreen     fill the display, at the largest whole scale that fits\n"
+    "      --rate=N         draw N frames a second, N = 1..1000, each shown at the\n"
+    "                         first refresh of the display at or after its time;\n"
+    "                         display (default): a frame every refresh\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -62,8 +66,8 @@ constexpr char help_after_folder[] =
     "                         into the root window\n"
     "      --music          play the music there too\n"
     "XSCREENSAVER_WINDOW set alone works as --root does. -window-id ID and -root\n"
-    "are taken too. SIGTERM, SIGINT, SIGHUP or the window's end then end it with\n"
-    "status 0.\n"
+    "are taken too. It draws 60 frames a second there unless --rate says otherwise.\n"
+    "SIGTERM, SIGINT, SIGHUP or the window's end then end it with status 0.\n"
     "\n"
     "Exit status: 0 when Escape ended it; 1 when no window could be opened or the\n"
     "display went away; 2 for a bad command line (also --scale with --fullscreen)\n"
@@ -83,6 +87,17 @@ std::optional<int> parse_scale(const std::string& text) {
         return std::nullopt;
     }
     return scale;
+}
+
+std::optional<int> parse_frame_rate(const std::string& text) {
+    if (text == "display") {
+        return display_frame_rate;
+    }
+    const std::optional<int> rate = parse_whole_number<int>(text);
+    if (!rate || *rate < lowest_frame_rate || *rate > highest_frame_rate) {
+        return std::nullopt;
+    }
+    return rate;
 }
 
 void report_reduced_scale(int requested_scale, int shown_scale, int area_width, int area_height) {
@@ -243,12 +258,14 @@ int main(int argc, char** argv) {
                            {"fullscreen", no_argument, nullptr, fullscreen_option},
                            {"window-id", required_argument, nullptr, window_id_option},
                            {"root", no_argument, nullptr, root_option},
-                           {"music", no_argument, nullptr, music_option}});
+                           {"music", no_argument, nullptr, music_option},
+                           {"rate", required_argument, nullptr, rate_option}});
     if (command_line.exit_status) {
         return *command_line.exit_status;
     }
     WindowOptions window_options;
     bool scale_given = false;
+    bool rate_given = false;
     std::optional<std::string> window_id;
     bool root = false;
     bool music = false;
@@ -261,6 +278,16 @@ int main(int argc, char** argv) {
             root = true;
         } else if (id == music_option) {
             music = true;
+        } else if (id == rate_option) {
+            const std::optional<int> rate = parse_frame_rate(value);
+            if (!rate) {
+                return refuse_value(info, "--rate wants a whole number " +
+                                              std::to_string(lowest_frame_rate) + ".." +
+                                              std::to_string(highest_frame_rate) +
+                                              " or display, not \"" + value + "\"");
+            }
+            window_options.frame_rate = *rate;
+            rate_given = true;
         } else if (const std::optional<int> scale = parse_scale(value)) {
             window_options.scale = *scale;
             scale_given = true;
@@ -286,9 +313,13 @@ int main(int argc, char** argv) {
         return refuse_command_line(info, "--fullscreen draws into no screen saver's window");
     }
     if (host_window.window) {
-        // The host's window shows as much of the demo as fits, unless a smaller scale is asked.
+        // The host's window shows as much of the demo as fits, unless a smaller scale is asked,
+        // at the pace the demo was made for on any display, unless another is asked.
         if (!scale_given) {
             window_options.scale = fitting_scale;
+        }
+        if (!rate_given) {
+            window_options.frame_rate = demo_frame_rate;
         }
         end_on_host_signals();
     } else {
