@@ -6,14 +6,17 @@
 # folder works from any sub-folder of a static web host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
+# (tools/run-tests.sh made the page before the stages that read it.)
+prebuilt web && exit 0
 
 tools/install-dependencies.sh web
 
 # Debian's emscripten finds its acorn there.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKURVOLINO_WERROR=ON -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$PWD=." >/dev/null
-cmake --build build/web-cmake --target scrolldemo-web
+cmake --preset web >/dev/null
+cmake --build --preset web --target scrolldemo-web
 
 # The pinned npm packages, installed again only when the lockfile changed.
 npm_dir=build/web-npm
@@ -28,7 +31,7 @@ site=build/web
 rm -rf "$site"
 mkdir -p "$site/chiptune3"
 # The screenshot is the page's preview picture in link previews (og:image).
-cp web/index.html web/kurvolino.js docs/screenshot.png "$site/"
+cp web/index.html web/kurvolino.js web/frame_pace.js docs/screenshot.png "$site/"
 cp build/web-cmake/programs/web/scrolldemo.js build/web-cmake/programs/web/scrolldemo.wasm \
     build/web-cmake/programs/web/scrolldemo.data build/web-cmake/programs/web/set1_keys.js "$site/"
 player="$npm_dir/node_modules/chiptune3"

@@ -16,4 +16,4 @@ make_work
 
 KURVOLINO_SITE=build/web KURVOLINO_NPM=build/web-npm \
     KURVOLINO_FRAME_700="$work/frame-000700.raw" \
-    node --test tests/web/page_test.mjs
+    node --test tests/web/frame_pace_test.mjs tests/web/page_test.mjs

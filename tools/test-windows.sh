@@ -10,8 +10,8 @@ same_but_crlf() {
     sed 's/$/\r/' "$1" | cmp -s - "$2"
 }
 
-# shellcheck source=tests/e2e/x_session.sh
-source tests/e2e/x_session.sh
+# shellcheck source=tools/x_session.sh
+source tools/x_session.sh
 tools/build-windows.sh
 # The Linux programs that the Windows ones must match.
 build_preset ci scrolldemo scrolldemo-frames rlesample
@@ -83,7 +83,7 @@ done
 )
 # The name the tool joins takes Windows' own separator.
 sed 's/refused-linux/refused-windows/' "$work/frames/linux-refused" >"$work/frames/linux-refused-named"
-tr '\\' / <"$work/frames/windows-refused" >"$work/frames/windows-refused-named"
+tr "\\\\" / <"$work/frames/windows-refused" >"$work/frames/windows-refused-named"
 same_but_crlf "$work/frames/linux-refused-named" "$work/frames/windows-refused-named" &&
     cmp -s "$work/frames/linux-refused-status" "$work/frames/windows-refused-status" ||
     fail "a folder in a frame's place: $(cat "$work/frames/windows-refused"{,-status})"
@@ -275,7 +275,7 @@ awk '{ sub(/\r$/, "") } length($0) > 78 { print; bad = 1 } END { exit bad }' \
 system_dlls='kernel32|msvcrt|user32|gdi32|imm32|ole32|oleaut32|shell32|advapi32|version|winmm|setupapi'
 for file in scrolldemo.exe scrolldemo-frames.exe rlesample.exe Kurvolino.scr; do
     others=$(x86_64-w64-mingw32-objdump -p "$unpacked/$file" |
-        sed -n 's/.*DLL Name: \(.*\)\.dll$/\1/Ip' | tr 'A-Z' 'a-z' | grep -v -x -E "$system_dlls" || true)
+        sed -n 's/.*DLL Name: \(.*\)\.dll$/\1/Ip' | tr '[:upper:]' '[:lower:]' | grep -v -x -E "$system_dlls" || true)
     [ -z "$others" ] || fail "$file needs DLLs that Windows lacks: $others"
 done
 

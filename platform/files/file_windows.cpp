@@ -221,6 +221,15 @@ Result<> system_create_if_missing(const std::string& file_name) {
     return {};
 }
 
+Result<> system_take_place_of(SystemFile, const std::string& file_name) {
+    // Windows keeps no modes to pass on; a read-only file is one the user may not write.
+    const DWORD attributes = GetFileAttributesW(wide_of_utf8(file_name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return system_failure("write", EACCES);
+    }
+    return {};
+}
+
 Result<> system_replace(const std::string& from, const std::string& to) {
     if (MoveFileExW(wide_of_utf8(from).c_str(), wide_of_utf8(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING) == 0) {

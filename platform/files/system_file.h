@@ -48,6 +48,12 @@ Result<> system_close(SystemFile file);
 // dangles; leaves anything that exists as it is.
 Result<> system_create_if_missing(const std::string& file_name);
 
+// Readies the new file `temporary` to take the place of the named file, where one exists: its
+// permissions pass to the new file (and its owner and group, where the system lets them), and
+// it is refused where the user may not write it, since renaming over it would replace a file
+// that is not theirs to change. The step is "write".
+Result<> system_take_place_of(SystemFile temporary, const std::string& file_name);
+
 // Gives the file at `from` the name `to`, in place of any file that has it. The step is
 // "write", since the caller was writing `to`.
 Result<> system_replace(const std::string& from, const std::string& to);

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "platform/window/window.h"
+#include "platform/window/window_options.h"
 
 // When wait_retrace lets the demo's next frame begin.
 //

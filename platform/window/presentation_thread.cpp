@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #if defined(__linux__)
 #include <pthread.h>
@@ -29,21 +31,44 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Copies each run of marked rows with one update, and the whole Screen when the window is due
-// whole; returns whether anything is to be shown.
-bool copy_marked_rows(ShownWindow& shown, ScreenAccess& access) {
-    const bool whole = shown.whole_window_due;
-    shown.whole_window_due = false;
-    shown.path->begin_pass(whole);
+// The Screen's pixels as the presentation thread last copied them out, in memory of its own, and
+// the runs of rows the last copy took: everything after the copy works on these, without the
+// screen lock.
+struct CopiedScreen {
+    std::vector<Colour> pixels;
+    std::vector<RowSpan> runs;
+    int width = 0;
+    int height = 0;
+
+    ConstPixelView view() const { return {pixels.data(), width, height, width}; }
+};
+
+// Under the screen lock: copies out each run of marked rows, every row when `whole`, and clears
+// the marks.
+void copy_out_marked_rows(ScreenAccess& access, bool whole, CopiedScreen& copied) {
+    copied.width = access.width();
+    copied.height = access.height();
+    copied.pixels.resize(static_cast<std::size_t>(copied.width) * copied.height);
+    copied.runs.clear();
     if (whole) {
         access.mark_rows(0, access.height());
     }
-    bool copied = false;
     access.for_each_marked_run([&](int first_row, int row_count) {
-        shown.path->copy_rows(access, first_row, row_count);
-        copied = true;
+        std::copy_n(access.row(first_row), static_cast<std::size_t>(row_count) * copied.width,
+                    copied.pixels.data() + static_cast<std::size_t>(first_row) * copied.width);
+        copied.runs.push_back({first_row, row_count});
     });
-    return copied;
+    access.clear_marks();
+}
+
+// Shows the rows copied out, each run with one update, and the whole window when `whole`;
+// returns whether anything is to be shown.
+bool show_copied_rows(ShownWindow& shown, bool whole, const CopiedScreen& copied) {
+    shown.path->begin_pass(whole);
+    for (const RowSpan& run : copied.runs) {
+        shown.path->copy_rows(copied.view(), run.first_row, run.row_count);
+    }
+    return !copied.runs.empty();
 }
 
 class WindowPresenter final : public ScreenPresenter, public ClosedAtExit {
@@ -180,23 +205,28 @@ private:
             caption && !shown.hosted) {
             SDL_SetWindowTitle(shown.window, caption->c_str());
         }
-        ScreenAccess access(screen_);
+        const bool whole = shown.whole_window_due;
+        shown.whole_window_due = false;
         {
-            std::lock_guard<std::mutex> hold(retrace_lock_);
-            presents_wait_for_blank_ = timing.presents_wait_for_blank;
-            blanks_begun_ += static_cast<std::uint64_t>(blanks);
+            // Held only to copy the rows out: the demo's drawing goes on while they are shown.
+            ScreenAccess access(screen_);
+            {
+                std::lock_guard<std::mutex> hold(retrace_lock_);
+                presents_wait_for_blank_ = timing.presents_wait_for_blank;
+                blanks_begun_ += static_cast<std::uint64_t>(blanks);
+            }
+            retrace_signal_.notify_all();
+            copy_out_marked_rows(access, whole, copied_);
+            store_keys_down(access, keys_down);
         }
-        retrace_signal_.notify_all();
-        const bool rows_copied = copy_marked_rows(shown, access);
-        access.clear_marks();
-        store_keys_down(access, keys_down);
-        return rows_copied;
+        return show_copied_rows(shown, whole, copied_);
     }
 
     Screen& screen_;
     const WindowRequest request_;
     std::thread thread_;
     std::atomic<bool> stop_requested_{false};
+    CopiedScreen copied_;  // the presentation thread's alone
 
     // What wait_retrace needs to know, shared with the presentation thread.
     std::mutex retrace_lock_;

@@ -8,10 +8,10 @@
 
 #include "demo/frame_state.h"
 #include "demo/run_demo.h"
-#include "demo/whole_number.h"
 #include "platform/graphics/colour.h"
 #include "platform/sound/song_render.h"
 #include "programs/scrolldemo-frames/help_text.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "demo/frame_state.h"
-#include "demo/whole_number.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 

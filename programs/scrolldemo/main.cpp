@@ -1,17 +1,13 @@
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "demo/backdrop.h"
 #include "demo/run_demo.h"
-#include "demo/whole_number.h"
 #include "platform/console/console.h"
 #include "platform/files/utf8_path.h"
 #include "platform/graphics/bmp.h"
@@ -21,18 +17,13 @@
 #include "programs/scrolldemo/screen_saver.h"
 #include "programs/shared/build_info.h"
 #include "programs/shared/command_line.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 
 constexpr int scale_option = 256;
 constexpr int fullscreen_option = 257;
-constexpr int window_id_option = 258;
-constexpr int root_option = 259;
-constexpr int music_option = 260;
 constexpr int rate_option = 261;
-
-// Set by XScreenSaver to the window a display mode draws into.
-constexpr char host_window_variable[] = "XSCREENSAVER_WINDOW";
 
 // The help text, around the installed asset folder.
 constexpr char help_before_folder[] =
@@ -66,8 +57,10 @@ constexpr char help_after_folder[] =
     "                         into the root window\n"
     "      --music          play the music there too\n"
     "XSCREENSAVER_WINDOW set alone works as --root does. -window-id ID and -root\n"
-    "are taken too. It draws 60 frames a second there unless --rate says otherwise.\n"
-    "SIGTERM, SIGINT, SIGHUP or the window's end then end it with status 0.\n"
+    "are taken too; XScreenSaver's -window, -mono, -install, -visual NAME and -fps\n"
+    "are taken and ignored. It draws 60 frames a second there unless --rate says\n"
+    "otherwise. SIGTERM, SIGINT, SIGHUP or the window's end then end it with\n"
+    "status 0.\n"
     "\n"
     "Exit status: 0 when Escape ended it; 1 when no window could be opened or the\n"
     "display went away; 2 for a bad command line (also --scale with --fullscreen)\n"
@@ -104,65 +97,6 @@ void report_reduced_scale(int requested_scale, int shown_scale, int area_width, 
     std::fprintf(stderr,
                  "%s: --scale=%d does not fit the display's usable %dx%d; showing --scale=%d\n",
                  demo_program_name, requested_scale, area_width, area_height, shown_scale);
-}
-
-// XScreenSaver's options are written with one dash; getopt_long wants two.
-std::vector<char*> with_two_dashes(int argc, char** argv) {
-    static char window_id[] = "--window-id";
-    static char root[] = "--root";
-    std::vector<char*> arguments(argv, argv + argc);
-    for (char*& argument : arguments) {
-        if (std::string_view(argument) == "-window-id") {
-            argument = window_id;
-        } else if (std::string_view(argument) == "-root") {
-            argument = root;
-        }
-    }
-    arguments.push_back(nullptr);
-    return arguments;
-}
-
-// The screen saver's window the command line and the environment name, if any, or the line
-// refusing a number that names none.
-struct HostWindowChoice {
-    std::optional<HostWindow> window;
-    std::string refusal;  // empty unless refused
-};
-
-HostWindowChoice parse_host_window(const std::string& source, const std::string& text) {
-    if (const std::optional<std::uint32_t> id = parse_window_number(text)) {
-        return {HostWindow{*id}, {}};
-    }
-    return {std::nullopt,
-            source + " wants a window's number, decimal or 0x hex, not \"" + text + "\""};
-}
-
-// --window-id first; else the host's variable, with or without --root; else --root alone: the
-// root window.
-HostWindowChoice choose_host_window(const std::optional<std::string>& window_id, bool root) {
-    if (window_id) {
-        return parse_host_window("--window-id", *window_id);
-    }
-    if (const char* variable = std::getenv(host_window_variable)) {
-        return parse_host_window(host_window_variable, variable);
-    }
-    if (root) {
-        return {HostWindow{}, {}};
-    }
-    return {};
-}
-
-// A screen saver host ends its display mode with a signal; that is the mode's normal end.
-#if defined(_WIN32)
-constexpr int host_signals[] = {SIGTERM, SIGINT};  // Windows has no SIGHUP
-#else
-constexpr int host_signals[] = {SIGTERM, SIGINT, SIGHUP};
-#endif
-
-void end_on_host_signals() {
-    for (const int signal_number : host_signals) {
-        std::signal(signal_number, [](int) { std::_Exit(0); });
-    }
 }
 
 bool in_working_directory(const char* file_name) {
@@ -251,33 +185,32 @@ int main(int argc, char** argv) {
         use_installed_files_when_none_here(CommandLine{});
         return run_in_window(info, saver->window_options, true, lines_in_boxes);
     }
-    std::vector<char*> arguments = with_two_dashes(argc, argv);
+    DisplayModeArguments arguments = display_mode_arguments(argc, argv);
+    if (!arguments.refusal.empty()) {
+        return refuse_command_line(info, arguments.refusal);
+    }
+    std::vector<option> options = {{"scale", required_argument, nullptr, scale_option},
+                                   {"fullscreen", no_argument, nullptr, fullscreen_option},
+                                   {"rate", required_argument, nullptr, rate_option}};
+    for (const option& display_mode_option : display_mode_options()) {
+        options.push_back(display_mode_option);
+    }
     const CommandLine command_line =
-        read_command_line(argc, arguments.data(), info,
-                          {{"scale", required_argument, nullptr, scale_option},
-                           {"fullscreen", no_argument, nullptr, fullscreen_option},
-                           {"window-id", required_argument, nullptr, window_id_option},
-                           {"root", no_argument, nullptr, root_option},
-                           {"music", no_argument, nullptr, music_option},
-                           {"rate", required_argument, nullptr, rate_option}});
+        read_command_line(static_cast<int>(arguments.arguments.size()) - 1,
+                          arguments.arguments.data(), info, options);
     if (command_line.exit_status) {
         return *command_line.exit_status;
     }
     WindowOptions window_options;
     bool scale_given = false;
     bool rate_given = false;
-    std::optional<std::string> window_id;
-    bool root = false;
-    bool music = false;
+    DisplayModeRequest display_mode;
     for (const auto& [id, value] : command_line.options) {
+        if (read_display_mode_option(display_mode, id, value)) {
+            continue;
+        }
         if (id == fullscreen_option) {
             window_options.fullscreen = true;
-        } else if (id == window_id_option) {
-            window_id = value;
-        } else if (id == root_option) {
-            root = true;
-        } else if (id == music_option) {
-            music = true;
         } else if (id == rate_option) {
             const std::optional<int> rate = parse_frame_rate(value);
             if (!rate) {
@@ -304,7 +237,7 @@ int main(int argc, char** argv) {
     if (scale_given && window_options.fullscreen) {
         return refuse_command_line(info, "--scale and --fullscreen cannot be used together");
     }
-    const HostWindowChoice host_window = choose_host_window(window_id, root);
+    const HostWindowChoice host_window = choose_host_window(display_mode);
     if (!host_window.refusal.empty()) {
         return refuse_value(info, host_window.refusal);
     }
@@ -330,5 +263,6 @@ int main(int argc, char** argv) {
     }
     use_installed_files_when_none_here(command_line);
     // A screen saver is silent unless asked: the user has walked away, others may not have.
-    return run_in_window(info, window_options, host_window.window && !music, lines_in_boxes);
+    return run_in_window(info, window_options, host_window.window && !display_mode.music,
+                         lines_in_boxes);
 }

@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "demo/run_demo.h"
-#include "demo/whole_number.h"
 #include "programs/scrolldemo/screen_saver.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 

@@ -27,8 +27,8 @@ fail() {
     exit 1
 }
 
-# shellcheck source=tests/e2e/x_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=tools/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/x_session.sh"
 
 # Starts the demo in a copy of the assets, less the files named in `missing`, with the
 # arguments given.

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "platform/graphics/draw.h"
 #include "platform/graphics/image.h"
 #include "platform/window/present_timing.h"
+#include "platform/window/quiet_stderr.h"
 #include "platform/window/screen_placement.h"
 #include "tests/support/temp_folder.h"
 
@@ -551,6 +555,70 @@ TEST(PresentTiming, PresentsARefreshPeriodApartAreTakenToWaitForTheBlank) {
         EXPECT_EQ(timing.presents_wait_for_blank, c.waits_for_blank);
         EXPECT_EQ(pause_after_pass(timing), std::chrono::microseconds(c.pause_us));
     }
+}
+
+// What a forked child of this test prints on standard error, read to the end (which waits for
+// every process holding it), with how it ended.
+struct ChildErrors {
+    std::string text;
+    int status = 0;
+};
+
+template <typename Body>
+ChildErrors errors_of_child(Body body) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe_ends[1], STDERR_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        body();
+        std::_Exit(0);
+    }
+    ::close(pipe_ends[1]);
+    ChildErrors errors;
+    char bytes[256];
+    ssize_t got = 0;
+    while ((got = ::read(pipe_ends[0], bytes, sizeof bytes)) > 0) {
+        errors.text.append(bytes, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_ends[0]);
+    ::waitpid(child, &errors.status, 0);
+    return errors;
+}
+
+// The libraries' lines are dropped once the quiet part is over, but kept when the program ends
+// inside it: a crash's report, or a line of the program's own before an exit.
+TEST(QuietStderr, DropsTheLinesUnlessTheProgramEndsMeanwhile) {
+    const ChildErrors finished = errors_of_child([] {
+        {
+            const QuietStderr quiet;
+            std::fprintf(stderr, "a library's complaint\n");
+        }
+        std::fprintf(stderr, "after\n");
+    });
+    EXPECT_EQ(finished.text, "after\n");
+
+    const ChildErrors crashed = errors_of_child([] {
+        const QuietStderr quiet;
+        std::fprintf(stderr, "a library's complaint\nthe crash's report\n");
+        std::abort();
+    });
+    EXPECT_TRUE(WIFSIGNALED(crashed.status) && WTERMSIG(crashed.status) == SIGABRT);
+    EXPECT_EQ(crashed.text.substr(0, 41), "a library's complaint\nthe crash's report\n");
+
+    const ChildErrors exited = errors_of_child([] {
+        const QuietStderr quiet;
+        std::fprintf(stderr, "the display is gone\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+    EXPECT_TRUE(WIFEXITED(exited.status) && WEXITSTATUS(exited.status) == 1);
+    EXPECT_EQ(exited.text, "the display is gone\n");
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -261,6 +263,51 @@ TEST_F(FileInProgressTest, ALinkIsWrittenThrough) {
     }
     EXPECT_EQ(fs::file_size(folder_ / "elsewhere" / "old.raw"), 1u);
     EXPECT_EQ(fs::file_size(folder_ / "elsewhere" / "new.raw"), 1u);
+}
+
+// A file written anew keeps the permissions the one it replaces had: a private file stays
+// private, also while its new bytes are being written.
+TEST_F(FileInProgressTest, AReplacedFileKeepsItsPermissions) {
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_all | fs::perms::group_read}) {
+        const fs::path name = folder_ / "music.wav";
+        std::ofstream(name) << "old";
+        fs::permissions(name, mode);
+        {
+            FileInProgress file(name.string());
+            ASSERT_TRUE(file.status());
+            for (const std::string& other : names()) {
+                EXPECT_EQ(fs::status(folder_ / other).permissions(), mode) << other;
+            }
+            ASSERT_TRUE(file.finish());
+        }
+        EXPECT_EQ(fs::status(name).permissions(), mode);
+        EXPECT_EQ(fs::file_size(name), 0u);
+    }
+}
+
+// Another user's read-only file in a folder everyone may write is refused, not replaced. Run
+// as root, the child becomes the unprivileged user "nobody" first, for whom the file is not
+// writable; any other user may not write a read-only file of their own either.
+TEST_F(FileInProgressTest, AFileTheUserMayNotWriteIsRefused) {
+    const fs::path name = folder_ / "shared.wav";
+    std::ofstream(name) << "theirs";
+    fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder_, fs::perms::all);
+    constexpr uid_t nobody = 65534;
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+                std::_Exit(2);
+            }
+            const Result<> written = write_whole_file(name.string(), {});
+            std::fprintf(stderr, "%s\n",
+                         written ? "written" : failure_text(written.failure()).c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^cannot write " + name.string() + ": Permission denied\n$");
+    EXPECT_EQ(fs::file_size(name), 6u);
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.wav"});
 }
 
 TEST_F(FileInProgressTest, ANameThatIsNoRegularFileIsRefused) {

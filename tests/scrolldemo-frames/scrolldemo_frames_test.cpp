@@ -30,10 +30,10 @@
 #include "demo/headless_host.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
-#include "programs/scrolldemo-frames/png_writer.h"
+#include "platform/image_files/bmp_writer.h"
+#include "platform/image_files/png_writer.h"
 #include "tests/support/frame_work.h"
 #include "tests/support/temp_folder.h"
-#include "tools/bmp_writer.h"
 
 namespace {
 
@@ -299,6 +299,7 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
         {"--seed=12x --out frames 1", "--seed wants a whole number 0..4294967295, not \"12x\"",
          false},
         {"--out frames -3", "unknown option '-3'", true},
+        {"--raw -xy --out frames 1", "unknown option '-x'", true},
         {"--loud --out frames 1", "unknown option '--loud'", true},
         {"--raw=1 --out frames 1", "option '--raw' takes no value", true},
         {"--out frames 1.5", "not a frame number or range A..B[:STEP]: \"1.5\"", false},

@@ -110,7 +110,8 @@ let devTools;
 let origin;
 let profile;
 let hostRoot;
-const pageErrors = [];
+const pageErrors = [];  // { sessionId, text }
+const sessionsWithErrorsExpected = new Set();
 
 before(async () => {
     hostRoot = mkdtempSync(join(tmpdir(), "kurvolino-host-"));
@@ -124,7 +125,10 @@ before(async () => {
     const flags = [
         "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--autoplay-policy=no-user-gesture-required", `--user-data-dir=${profile}`,
+        `--user-data-dir=${profile}`,
+        // Animation frames as fast as the browser can make them, so that the page's own pace
+        // shows.
+        "--disable-frame-rate-limit", "--disable-gpu-vsync",
         "--remote-debugging-port=0", "about:blank",
     ];
     // Chromium refuses to start as root with its sandbox on.
@@ -136,14 +140,17 @@ before(async () => {
     await devTools.opened;
     devTools.listeners.push((message) => {
         if (message.method === "Runtime.exceptionThrown") {
-            pageErrors.push(message.params.exceptionDetails.exception?.description ??
-                            message.params.exceptionDetails.text);
+            pageErrors.push({ sessionId: message.sessionId,
+                              text: message.params.exceptionDetails.exception?.description ??
+                                    message.params.exceptionDetails.text });
         } else if (message.method === "Runtime.consoleAPICalled" &&
                    message.params.type === "error") {
-            pageErrors.push(message.params.args.map((arg) => arg.value ?? arg.description)
-                                .join(" "));
+            pageErrors.push({ sessionId: message.sessionId,
+                              text: message.params.args.map((arg) => arg.value ?? arg.description)
+                                        .join(" ") });
         } else if (message.method === "Log.entryAdded" && message.params.entry.level === "error") {
-            pageErrors.push(`${message.params.entry.text} ${message.params.entry.url ?? ""}`);
+            pageErrors.push({ sessionId: message.sessionId,
+                              text: `${message.params.entry.text} ${message.params.entry.url ?? ""}` });
         }
     });
 });
@@ -163,13 +170,29 @@ after(async () => {
     }
 });
 
-// A new tab on `query`, focused, with its errors reported; returns a handle to drive it.
-// `screen` emulates a device: { width, height, deviceScaleFactor, mobile, touch }.
+// A new tab on `query` (or on an address of its own), focused, with its errors reported;
+// returns a handle to drive it.
+// `screen` emulates a device: { width, height, deviceScaleFactor, mobile, touch } and, if given,
+// screenOrientation.
 async function openPage(query, screen = null) {
     const { targetId } = await devTools.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } =
         await devTools.send("Target.attachToTarget", { targetId, flatten: true });
     const send = (method, params) => devTools.send(method, params, sessionId);
+    // Resolves once the page at `url` has loaded, its elements there to look at.
+    const navigate = async (url) => {
+        const loaded = new Promise((done) => {
+            const listener = (message) => {
+                if (message.sessionId === sessionId && message.method === "Page.loadEventFired") {
+                    devTools.listeners = devTools.listeners.filter((other) => other !== listener);
+                    done();
+                }
+            };
+            devTools.listeners.push(listener);
+        });
+        await send("Page.navigate", { url });
+        await loaded;
+    };
     await send("Runtime.enable");
     await send("Log.enable");
     await send("Page.enable");
@@ -177,7 +200,8 @@ async function openPage(query, screen = null) {
     if (screen) {
         await send("Emulation.setDeviceMetricsOverride", {
             width: screen.width, height: screen.height,
-            deviceScaleFactor: screen.deviceScaleFactor, mobile: screen.mobile });
+            deviceScaleFactor: screen.deviceScaleFactor, mobile: screen.mobile,
+            screenOrientation: screen.screenOrientation });
         await send("Emulation.setTouchEmulationEnabled",
                    screen.touch ? { enabled: true, maxTouchPoints: 5 } : { enabled: false });
     }
@@ -185,7 +209,7 @@ async function openPage(query, screen = null) {
         await send("Page.addScriptToEvaluateOnNewDocument",
                    { source: "delete globalThis.WebAssembly;" });
     }
-    await send("Page.navigate", { url: `${origin}/index.html${query}` });
+    await navigate(/^[a-z]+:/.test(query) ? query : `${origin}/index.html${query}`);
 
     const evaluate = async (expression) => {
         const { result, exceptionDetails } = await send("Runtime.evaluate",
@@ -239,7 +263,7 @@ async function openPage(query, screen = null) {
                  rendering: getComputedStyle(canvas).imageRendering };
     })()`);
     const close = () => devTools.send("Target.closeTarget", { targetId });
-    return { evaluate, waitFor, key, canvasPixels, press, canvasBox, close };
+    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox, close };
 }
 
 // The first pixel where the canvas's RGBA differs from the Screen's Colours (4 bytes each,
@@ -267,34 +291,42 @@ test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", 
     await page.close();
 });
 
-test("frames advance at the display's rate; the music plays; a held Escape ends it all",
+test("frames advance at 60 a second; the music plays; a held Escape ends it all",
      async (t) => {
     const page = await openPage("?seed=1");
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000,
                        "the first frames");
 
-    await t.test("one frame per animation frame", async () => {
-        const { frames, ticks } = await page.evaluate(`new Promise((done) => {
-            const firstFrame = kurvolinoPage.frame;
+    await t.test("60 frames a second on the canvas while animation frames come faster",
+                 async () => {
+        const { frames, ticks, seconds } = await page.evaluate(`new Promise((done) => {
+            const canvas = document.getElementById("screen");
+            const firstFrame = Number(canvas.dataset.frame);
             let ticks = 0;
-            let start = null;
-            const tick = (now) => {
-                start ??= now;
-                if (now - start < 2000) {
+            const start = performance.now();
+            const tick = () => {
+                const seconds = (performance.now() - start) / 1000;
+                if (seconds < 3) {
                     ++ticks;
                     requestAnimationFrame(tick);
                 } else {
-                    done({ frames: kurvolinoPage.frame - firstFrame, ticks });
+                    done({ frames: Number(canvas.dataset.frame) - firstFrame, ticks, seconds });
                 }
             };
             requestAnimationFrame(tick);
         })`);
-        assert.ok(ticks >= 40, `only ${ticks} animation frames in 2 s`);
-        assert.ok(Math.abs(frames - ticks) <= Math.max(3, ticks / 10),
-                  `${frames} demo frames against ${ticks} animation frames`);
+        assert.ok(ticks > 1.5 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
+        assert.ok(Math.abs(frames / seconds - 60) <= 3, `${frames} frames in ${seconds} s`);
     });
 
-    await t.test("the music's output is not silent", async () => {
+    await t.test("a click starts the music, and the hint says so", async () => {
+        assert.equal(await page.evaluate("kurvolinoPage.music.player.context.state"),
+                     "suspended");
+        await page.press("#screen");
+        await page.waitFor(`kurvolinoPage.music.player.context.state === "running"`, 5000,
+                           "the music to start");
+        await page.waitFor(`/Your click started the sound/.test(
+                           document.getElementById("hint").textContent)`, 2000, "the hint");
         const peak = await page.evaluate(`new Promise((done) => {
             const player = kurvolinoPage.music.player;
             const analyser = player.context.createAnalyser();
@@ -351,10 +383,11 @@ test("frames advance at the display's rate; the music plays; a held Escape ends 
     await page.close();
 });
 
-test("on a phone the canvas takes the width, sharp; the hint speaks of a tap; full screen works",
+test("on a phone: the width upright, the whole scale 2 sideways; the tap, the hint, full screen",
      async () => {
-    const page = await openPage("?seed=1",
-        { width: 390, height: 844, deviceScaleFactor: 3, mobile: true, touch: true });
+    const upright = { width: 390, height: 844, deviceScaleFactor: 3, mobile: true,
+                      screenOrientation: { type: "portraitPrimary", angle: 0 } };
+    const page = await openPage("?seed=1", { ...upright, touch: true });
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 0", 30000, "a frame");
     assert.equal(await page.evaluate("document.documentElement.clientWidth"), 390,
                  "the page is not laid out at the phone's width");
@@ -364,12 +397,32 @@ test("on a phone the canvas takes the width, sharp; the hint speaks of a tap; fu
     assert.ok(Math.abs(box.deviceWidth / box.deviceHeight - width / height) < 0.01,
               `a ${box.deviceWidth}x${box.deviceHeight} canvas`);
     assert.match(await page.evaluate(`document.getElementById("hint").textContent`), /tap/);
+    const buttonHeight = await page.evaluate(
+        `document.getElementById("fullscreen").getBoundingClientRect().height`);
+    assert.ok(buttonHeight >= 44, `the full-screen button is ${buttonHeight} points high`);
 
     await page.press("#fullscreen", true);
     await page.waitFor("document.fullscreenElement", 5000, "full screen");
     assert.equal(await page.evaluate("document.fullscreenElement.localName"), "main");
+    await page.waitFor(`/Your tap started the sound/.test(
+                       document.getElementById("hint").textContent)`, 5000, "the hint");
     await page.evaluate("document.exitFullscreen()");
     await page.waitFor("!document.fullscreenElement", 5000, "the end of full screen");
+
+    // Turned sideways, 844x390 points: 960 of the 1170 device pixels down, 1280 across.
+    await page.send("Emulation.setDeviceMetricsOverride", {
+        ...upright, width: 844, height: 390,
+        screenOrientation: { type: "landscapePrimary", angle: 90 } });
+    await page.waitFor(`Math.round(document.getElementById("screen").getBoundingClientRect()
+                                   .width * 3) === ${2 * width}`, 5000, "the canvas at scale 2");
+    const sideways = await page.canvasBox();
+    assert.equal(Math.round(sideways.deviceHeight), 2 * height);
+    const controls = await page.evaluate(`(() => {
+        const box = document.getElementById("controls").getBoundingClientRect();
+        return { right: box.right, bottom: box.bottom };
+    })()`);
+    assert.ok(controls.right <= 844 && controls.bottom <= 390,
+              `the controls reach ${JSON.stringify(controls)}`);
     await page.close();
 });
 
@@ -385,6 +438,32 @@ test("in a desktop window the canvas is a whole number of device pixels a pixel"
                   `${JSON.stringify(screen)}: a ${box.deviceWidth}x${box.deviceHeight} canvas`);
         await page.close();
     }
+});
+
+test("into full screen and out, the canvas fits again: 1400x1000 leaves scale 2 to the canvas " +
+     "only without the controls", async () => {
+    const page = await openPage("?seed=1&stop=1",
+        { width: 1400, height: 1000, deviceScaleFactor: 1, mobile: false, touch: false });
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.ended", 30000, "the run to end");
+    const scale = async () => (await page.canvasBox()).deviceWidth / width;
+    assert.equal(await scale(), 1);
+    await page.press("#fullscreen");
+    await page.waitFor("document.fullscreenElement", 5000, "full screen");
+    await page.waitFor(`document.getElementById("screen").getBoundingClientRect().width
+                        === ${2 * width}`, 5000, "the canvas at scale 2");
+    await page.evaluate("document.exitFullscreen()");
+    await page.waitFor(`document.getElementById("screen").getBoundingClientRect().width
+                        === ${width}`, 5000, "the canvas at scale 1");
+    await page.close();
+});
+
+test("opened from its file, the page says in one line how to serve its folder", async () => {
+    const page = await openPage(`file://${site}/index.html`);
+    sessionsWithErrorsExpected.add(page.sessionId);
+    const line = await page.evaluate(`document.getElementById("status").textContent`);
+    assert.match(line, /web server.*python3 -m http\.server/);
+    assert.doesNotMatch(line, /\n/);
+    await page.close();
 });
 
 test("a browser without WebAssembly gets one line saying so", async () => {
@@ -411,5 +490,6 @@ test("the page describes itself for link previews", async () => {
 });
 
 test("no page had an error", () => {
-    assert.deepEqual(pageErrors, []);
+    assert.deepEqual(pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId))
+                               .map(({ text }) => text), []);
 });
