@@ -353,7 +353,10 @@ no-display)
 1|${window_error}SDL's video driver "offscreen" shows nothing$|SDL_VIDEODRIVER=offscreen|
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$||--scale=2 --fullscreen
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$|DISPLAY=$gone_display|--fullscreen --scale=auto
+1|${window_error}no display: neither DISPLAY nor WAYLAND_DISPLAY is set$||--rate=1000
+1|${window_error}no display: neither DISPLAY nor WAYLAND_DISPLAY is set$||--rate=display
 2|^scrolldemo: --scale wants a whole number 1..8 or auto, not "automatic"$||--scale=automatic
+2|^scrolldemo: --rate wants a whole number 1..1000 or display, not "fast"$||--rate=fast
 EOF
     ;;
 display-lost)

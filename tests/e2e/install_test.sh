@@ -252,6 +252,7 @@ command-line)
     done <<EOF
 0|^Usage: scrolldemo \[OPTION\]\.\.\.$||"\$scrolldemo" --help
 0|--scale=N||"\$scrolldemo" --help
+0|--rate=N||"\$scrolldemo" --help
 0|^scrolldemo \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$scrolldemo" --version
 1||$window_error|"\$scrolldemo"
 1||$window_error|"\$scrolldemo" -C "\$assets"
@@ -269,6 +270,10 @@ command-line)
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "9"$|"\$scrolldemo" --scale 9
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "2x"$|"\$scrolldemo" --scale=2x
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not ""$|"\$scrolldemo" --scale=
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "0"$|"\$scrolldemo" --rate=0
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "1001"$|"\$scrolldemo" --rate 1001
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "60.0"$|"\$scrolldemo" --root --rate=60.0
+2||^scrolldemo: option '--rate' needs a value.$try_help$|"\$scrolldemo" --rate
 0|^Usage: scrolldemo-frames ||"\$frames" --help
 0|--stream||"\$frames" --help
 0|^scrolldemo-frames \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$frames" --version
