@@ -25,6 +25,9 @@ inline constexpr int music_volume = 255;
 // The demo's Screen: 640 × 480, in a window, on a page or headless.
 inline constexpr int demo_screen_width = 640;
 inline constexpr int demo_screen_height = 480;
+// The frames a second the demo's motions were made for, which its screen savers keep on any
+// display.
+inline constexpr int demo_frame_rate = 60;
 
 // What a platform plugs into a run: the caption, the Screen and the sound, each as a function
 // that run_demo calls once, in that order; what it is told when the sound or an asset is

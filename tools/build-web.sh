@@ -6,14 +6,17 @@
 # folder works from any sub-folder of a static web host.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tools/lib.sh
+source tools/lib.sh
+# (tools/run-tests.sh made the page before the stages that read it.)
+prebuilt web && exit 0
 
 tools/install-dependencies.sh web
 
 # Debian's emscripten finds its acorn there.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKURVOLINO_WERROR=ON -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$PWD=." >/dev/null
-cmake --build build/web-cmake --target scrolldemo-web
+cmake --preset web >/dev/null
+cmake --build --preset web --target scrolldemo-web
 
 # The pinned npm packages, installed again only when the lockfile changed.
 npm_dir=build/web-npm

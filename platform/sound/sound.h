@@ -17,3 +17,8 @@
 // thread; only the device's thread runs beside it. Fails with SDL's reason when no device
 // opened ("cannot open a sound device: …").
 Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate);
+
+// Whether the music file would play, for a run that opened no audio device: the failure that
+// loading the song would give (a missing file, no tracker module), so that it can be told
+// beside the device's, or nothing.
+Result<> check_song_file(const char* file_name);

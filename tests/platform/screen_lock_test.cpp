@@ -95,6 +95,32 @@ TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
     EXPECT_EQ(copy_screen_pixels(*screen), copy_screen_pixels(*alone));
 }
 
+// Threads that take the lock at once, some holding it long enough that the others spin out and
+// sleep, never hold it together and none is left asleep: every increment of a plain pixel made
+// under it counts.
+TEST(ScreenLock, ExcludesAndWakesEveryTaker) {
+    auto screen = open_headless_screen(4, 4);
+    constexpr int thread_count = 6;
+    constexpr int takes_per_thread = 5000;
+    std::vector<std::thread> takers;
+    for (int taker = 0; taker < thread_count; ++taker) {
+        takers.emplace_back([&screen, taker] {
+            for (int take = 0; take < takes_per_thread; ++take) {
+                ScreenAccess access(*screen);
+                ++access.row(0)[0];
+                if (taker == 0 && take % 100 == 0) {
+                    std::this_thread::sleep_for(100us);
+                }
+            }
+        });
+    }
+    for (std::thread& taker : takers) {
+        taker.join();
+    }
+    ScreenAccess access(*screen);
+    EXPECT_EQ(access.row(0)[0], static_cast<Colour>(thread_count * takes_per_thread));
+}
+
 // The runs a presenter copies in one piece: touching runs are one, and the first and last rows
 // begin and end runs like any other.
 TEST(ScreenAccess, YieldsEachRunOfMarkedRowsOnce) {

@@ -20,6 +20,7 @@
 #include "platform/files/file_in_progress.h"
 #include "programs/scrolldemo-frames/frame_music.h"
 #include "programs/scrolldemo-frames/frame_ranges.h"
+#include "programs/scrolldemo-frames/progress_line.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -115,7 +116,7 @@ TEST(FrameRanges, FramesEndWhereHueBaseLeaves32Bits) {
     constexpr std::int64_t last = last_frame_in_32_bits;
     EXPECT_EQ(last, 268435455);
     const std::string beyond =
-        "goes beyond the demo's last frame, 268435455: from there on its hueBase leaves 32 bits";
+        "goes beyond the demo's last frame, 268435455 (about 52 days in at 60 frames a second)";
     for (const std::string argument :
          {"268435456", "0..268435456", "0..9223372036854775807:2", "268435455..268435457:2"}) {
         const Result<FrameRange> range = parse_frames(argument);
@@ -200,6 +201,20 @@ TEST(FrameMusic, ConsecutiveRunsJoin) {
                 EXPECT_EQ(before->end, after->first) << fps << " " << rate << " " << boundary;
             }
         }
+    }
+}
+
+// The progress line's time left: minutes and seconds, and hours once there are any.
+TEST(ProgressLine, TimeLeftCountsHoursFromAnHourOn) {
+    const struct {
+        long long seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},     {59, "0:59"},      {61, "1:01"},
+        {3599, "59:59"}, {3600, "1:00:00"}, {241874, "67:11:14"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(time_left_text(item.seconds), item.text) << item.seconds;
     }
 }
 

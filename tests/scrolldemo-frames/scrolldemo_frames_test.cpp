@@ -286,12 +286,12 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
         {"--music m.wav 0..268435455",
          "--music: the sound of frames 0..268435455 is more than a WAV file holds (4 GiB)", false},
         {"--music m.wav 10000000000000000",
-         "\"10000000000000000\" goes beyond the demo's last frame, 268435455: from there on its "
-         "hueBase leaves 32 bits",
+         "\"10000000000000000\" goes beyond the demo's last frame, 268435455 (about 52 days "
+         "in at 60 frames a second)",
          false},
         {"--out frames 0 0..268435456:2",
-         "\"0..268435456:2\" goes beyond the demo's last frame, 268435455: from there on its "
-         "hueBase leaves 32 bits",
+         "\"0..268435456:2\" goes beyond the demo's last frame, 268435455 (about 52 days "
+         "in at 60 frames a second)",
          false},
         {"--stream --out frames 1", "--stream and --out exclude each other", true},
         {"--seed --out frames 1", "--seed wants a whole number 0..4294967295, not \"--out\"",

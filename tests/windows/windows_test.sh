@@ -243,7 +243,7 @@ frame-refused)
     )
     # The name the tool joins takes Windows' own separator.
     sed 's/refused-linux/refused-windows/' "$work/frames/linux-refused" >"$work/frames/linux-refused-named"
-    tr '\\' / <"$work/frames/windows-refused" >"$work/frames/windows-refused-named"
+    tr "\\\\" / <"$work/frames/windows-refused" >"$work/frames/windows-refused-named"
     same_but_crlf "$work/frames/linux-refused-named" "$work/frames/windows-refused-named" &&
         cmp -s "$work/frames/linux-refused-status" "$work/frames/windows-refused-status" ||
         fail "a folder in a frame's place: $(cat "$work/frames/windows-refused"{,-status})"
