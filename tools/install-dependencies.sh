@@ -4,7 +4,8 @@
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
 #   install-dependencies.sh record what building the renderer and recording a video need
 #                                  (tools/record-video.sh)
-#   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
+#   install-dependencies.sh web    what building the page needs (tools/build-web.sh; its icons
+#                                  come from the native build)
 #   install-dependencies.sh [test] all of these and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
 #   install-dependencies.sh arm64  what cross-building for arm64 and testing under qemu-user need
@@ -69,7 +70,7 @@ release_packages=(
 case "${1:-}" in
 run) packages=("${run_packages[@]}") ;;
 record) packages=("${run_packages[@]}" "${record_packages[@]}") ;;
-web) packages=("${web_packages[@]}") ;;
+web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
 ""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
     "${arm64_packages[@]}" "${release_packages[@]}") ;;
 windows) packages=("${windows_packages[@]}") ;;

@@ -262,8 +262,29 @@ async function openPage(query, screen = null) {
                  share: box.width / document.documentElement.clientWidth,
                  rendering: getComputedStyle(canvas).imageRendering };
     })()`);
+    // The loudest sample of the music's output within 10 s, or as soon as one is above 0.01.
+    const musicPeak = () => evaluate(`new Promise((done) => {
+            const player = kurvolinoPage.music.player;
+            const analyser = player.context.createAnalyser();
+            analyser.fftSize = 2048;
+            player.gain.connect(analyser);
+            const samples = new Float32Array(analyser.fftSize);
+            let peak = 0;
+            const started = performance.now();
+            const listen = () => {
+                analyser.getFloatTimeDomainData(samples);
+                samples.forEach((sample) => { peak = Math.max(peak, Math.abs(sample)); });
+                if (peak > 0.01 || performance.now() - started > 10000) {
+                    done(peak);
+                } else {
+                    setTimeout(listen, 50);
+                }
+            };
+            listen();
+        })`);
     const close = () => devTools.send("Target.closeTarget", { targetId });
-    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox, close };
+    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox, musicPeak,
+             close };
 }
 
 // The first pixel where the canvas's RGBA differs from the Screen's Colours (4 bytes each,
@@ -327,25 +348,7 @@ test("frames advance at 60 a second; the music plays; a held Escape ends it all"
                            "the music to start");
         await page.waitFor(`/Your click started the sound/.test(
                            document.getElementById("hint").textContent)`, 2000, "the hint");
-        const peak = await page.evaluate(`new Promise((done) => {
-            const player = kurvolinoPage.music.player;
-            const analyser = player.context.createAnalyser();
-            analyser.fftSize = 2048;
-            player.gain.connect(analyser);
-            const samples = new Float32Array(analyser.fftSize);
-            let peak = 0;
-            const started = performance.now();
-            const listen = () => {
-                analyser.getFloatTimeDomainData(samples);
-                samples.forEach((sample) => { peak = Math.max(peak, Math.abs(sample)); });
-                if (peak > 0.01 || performance.now() - started > 10000) {
-                    done(peak);
-                } else {
-                    setTimeout(listen, 50);
-                }
-            };
-            listen();
-        })`);
+        const peak = await page.musicPeak();
         assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
     });
 
@@ -486,6 +489,33 @@ test("the page describes itself for link previews", async () => {
     const image = await fetch(new URL(tags["og:image"], `${origin}/index.html`));
     assert.equal(image.status, 200);
     assert.equal(image.headers.get("content-type"), "image/png");
+    await page.close();
+});
+
+// Last but one: it stops the web server.
+test("installable; without network a reload shows the demo, with its music after a click",
+     async () => {
+    const address = `${origin}/index.html?seed=1`;
+    const page = await openPage(address);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 0", 30000, "a frame");
+    const { installabilityErrors } = await page.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    assert.ok(await page.evaluate(`Promise.race([navigator.serviceWorker.ready.then(() => true),
+                                                 new Promise((done) => setTimeout(done, 10000))])`),
+              "no service worker took the page's files");
+
+    await page.send("Network.enable");
+    await page.send("Network.emulateNetworkConditions",
+                    { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    // Nor can the page's files come from the server.
+    await stop(server.child);
+    await page.navigate(address);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000, "frames");
+    assert.equal(await page.evaluate("navigator.onLine"), false);
+    assert.equal(await page.evaluate(`document.getElementById("status").textContent`), "");
+    await page.press("#screen");
+    const peak = await page.musicPeak();
+    assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
     await page.close();
 });
 
