@@ -25,9 +25,9 @@ export function sleep(milliseconds) {
 }
 
 // Starts `command` in a process group of its own, so that it stops with all its children, and
-// resolves with the first match of `pattern` in its output.
-export function start(command, args, pattern, timeoutMs = 30000) {
-    const child = spawn(command, args, { detached: true, stdio: ["ignore", "pipe", "pipe"] });
+// resolves with the first match of `pattern` in its output. `env` is its environment.
+export function start(command, args, pattern, timeoutMs = 30000, env = process.env) {
+    const child = spawn(command, args, { detached: true, env, stdio: ["ignore", "pipe", "pipe"] });
     let output = "";
     const found = new Promise((resolveMatch, reject) => {
         const timer = setTimeout(
@@ -89,6 +89,28 @@ export async function serveSite() {
         close: async () => {
             await stop(server.child);
             host.remove();
+        },
+    };
+}
+
+// A sound server of its own with a sink that plays to nothing, so that a browser's audio runs
+// where the machine has no sound card; resolves with the environment that sends a program's
+// sound there, and a function that stops it.
+export async function startSoundServer() {
+    const home = scratchFolder("sound");
+    mkdirSync(join(home.folder, "pulse"));
+    const socket = join(home.folder, "pulse", "native");
+    const server = start("pulseaudio", [
+        "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-n", "--log-level=info",
+        "--load=module-null-sink", `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+    ], /Daemon startup complete/, 30000,
+    { ...process.env, HOME: home.folder, XDG_RUNTIME_DIR: home.folder });
+    await server.found;
+    return {
+        env: { PULSE_SERVER: `unix:${socket}` },
+        close: async () => {
+            await stop(server.child);
+            home.remove();
         },
     };
 }
