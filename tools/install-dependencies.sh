@@ -46,9 +46,9 @@ test_packages=(
     "${record_packages[@]}"
     # the desktop entry started as a desktop starts it (gio), the AppStream file's check
     libglib2.0-bin appstream
-    # the browser build's test in headless Chromium and Firefox, and a sound server for their
-    # audio
-    chromium firefox-esr pulseaudio
+    # the browser build's test in headless Chromium and Firefox and in WebKitGTK, and a sound
+    # server for their audio
+    chromium firefox-esr webkit2gtk-driver pulseaudio gstreamer1.0-pulseaudio
 )
 windows_packages=(
     # the cross compiler, and apt-get source for the libraries it builds (tools/build-windows.sh)

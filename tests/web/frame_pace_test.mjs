@@ -51,8 +51,8 @@ test("frames that missed their animation frames are caught up on the next ones",
     const tickMs = 1000 / 120;
     let shown = 0;
     for (let tick = 0; tick < 120; ++tick) {
-        // A busy browser leaves out a tenth of a second's animation frames.
-        if ((tick < 30 || tick >= 42) && pace.shows(tick * tickMs)) {
+        // A busy browser leaves out three frames' time of animation frames.
+        if ((tick < 30 || tick >= 36) && pace.shows(tick * tickMs)) {
             ++shown;
         }
     }

@@ -25,17 +25,21 @@ export function sleep(milliseconds) {
 }
 
 // Starts `command` in a process group of its own, so that it stops with all its children, and
-// resolves with the first match of `pattern` in its output. `env` is its environment.
+// resolves with the first match of `pattern` in its output (at once without a pattern). `env`
+// is its environment.
 export function start(command, args, pattern, timeoutMs = 30000, env = process.env) {
     const child = spawn(command, args, { detached: true, env, stdio: ["ignore", "pipe", "pipe"] });
     let output = "";
     const found = new Promise((resolveMatch, reject) => {
-        const timer = setTimeout(
+        if (!pattern) {
+            resolveMatch(null);
+        }
+        const timer = pattern && setTimeout(
             () => reject(new Error(`${command} said nothing like ${pattern} in time:\n${output}`)),
             timeoutMs);
         const look = (chunk) => {
             output += chunk;
-            const match = output.match(pattern);
+            const match = pattern && output.match(pattern);
             if (match) {
                 clearTimeout(timer);
                 resolveMatch(match);
