@@ -27,8 +27,8 @@ exit_hooks+=(remove_revision_tree)
 # Prints the median frames a second of `runs` runs of the renderer $1, leaving its last
 # frames in $2.
 median_rate() {
-    local renderer=$1 out=$2 run seconds
-    for run in $(seq "$runs"); do
+    local renderer=$1 out=$2 seconds
+    for _ in $(seq "$runs"); do
         rm -rf "$out"
         seconds=$( { /usr/bin/time -f %e "$renderer" -C assets --seed 1 --out "$out" "$frames" \
             2>&1 >/dev/null; } | tail -n 1)
@@ -64,7 +64,7 @@ seconds_of() {
         -C assets --seed 1 "$@" 2>&1 >/dev/null; } | tail -n 1
 }
 # The two kinds of run alternate, so that both see the same load.
-for run in $(seq "$runs"); do
+for _ in $(seq "$runs"); do
     echo "streamed $(seconds_of --stream 1..2000)"
     echo "drawn $(seconds_of --stream 2000)"
 done >"$work/stream-times"

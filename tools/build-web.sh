@@ -9,14 +9,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh
 source tools/lib.sh
+# (tools/run-tests.sh made the page before the stages that read it.)
+prebuilt web && exit 0
 
 tools/install-dependencies.sh web
 
 # Debian's emscripten finds its acorn there.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
-emcmake cmake -S . -B build/web-cmake -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DKURVOLINO_WERROR=ON -DCMAKE_CXX_FLAGS="-ffile-prefix-map=$PWD=." >/dev/null
-cmake --build build/web-cmake --target scrolldemo-web
+cmake --preset web >/dev/null
+cmake --build --preset web --target scrolldemo-web
 
 # The pinned npm packages, installed again only when the lockfile changed.
 npm_dir=build/web-npm
@@ -44,9 +45,9 @@ cp web/libopenmpt-LICENSE "$site/chiptune3/LICENSE-libopenmpt"
 package_id=$(sha256sum "$site/scrolldemo.data" |
     sed -E 's/^(.{8})(.{4})(.{4})(.{4})(.{12}).*/\1-\2-\3-\4-\5/')
 sed -i -E "s/\"package_uuid\":\"[0-9a-f-]{36}\"/\"package_uuid\":\"$package_id\"/" "$site/scrolldemo.js"
-build_preset release web_icons
+build_preset web-icons web_icons
 mkdir -p "$site/icons"
-cp build/release/tools/web-icons/kurvolino-192.png build/release/tools/web-icons/kurvolino-512.png \
+cp build/web-icons/tools/web-icons/kurvolino-192.png build/web-icons/tools/web-icons/kurvolino-512.png \
     "$site/icons/"
 
 # The service worker keeps every file of the page, the folder's own address among them; its

@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Cross-builds the three programs for 64-bit Windows with mingw-w64 and packs them into
 # build/windows/kurvolino-VERSION-win64.zip. SDL2, libopenmpt, libpng, zlib and GoogleTest come
-# from Debian's own source packages (apt-get source), built once for Windows into
-# build/windows/deps; a later run only rebuilds the project.
+# from Debian's own source packages (apt-get source), built for Windows into build/windows/deps
+# and kept there: a later run builds a library again only when its pinned version changed, and
+# otherwise only the project (the windows preset).
 #
 #   build-windows.sh   the libraries when missing, the programs, the Windows tests, the zip
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh
 source tools/lib.sh
+# (tools/run-tests.sh made the zip before the stages that read it.)
+prebuilt windows && exit 0
 
 tools/install-dependencies.sh windows
 
@@ -47,10 +50,24 @@ add_source_entries() {
     apt_get update -qq
 }
 
-# The unpacked source folder of a package, e.g. libsdl2-2.26.5+dfsg.
+# The pinned package=version of a source package's name.
+pinned() {
+    local package
+    for package in "${source_packages[@]}"; do
+        [ "${package%%=*}" = "$1" ] && echo "$package" && return
+    done
+}
+
+# The unpacked source folder of a package at its pinned version, e.g. libsdl2-2.26.5+dfsg
+# (the version without its epoch and Debian revision); nothing when it is not there.
 source_dir() {
+    local version
+    version=$(pinned "$1")
+    version=${version#*=}
+    version=${version#*:}
+    version=${version%-*}
     # (The slash follows $sources where it is a link to sources fetched elsewhere.)
-    find "$sources/" -maxdepth 1 -mindepth 1 -type d -name "$1-[0-9]*" | sort | tail -n 1
+    find "$sources/" -maxdepth 1 -mindepth 1 -type d -name "$1-$version" | head -n 1
 }
 
 fetch_sources() {
@@ -78,9 +95,10 @@ fetch_source() {
     [ -n "$(source_dir "${1%%=*}")" ]
 }
 
-# Each library is built once; its stamp file says it is installed in $deps.
+# A library is built again only when its source's pinned version changed: its stamp file in
+# $deps names the version installed there.
 built() {
-    [ -f "$deps/.built-$1" ]
+    [ "$(cat "$deps/.built-$1" 2>/dev/null)" = "$(pinned "$2")" ]
 }
 
 begin_build() {
@@ -89,7 +107,7 @@ begin_build() {
 }
 
 mark_built() {
-    touch "$deps/.built-$1"
+    pinned "$2" >"$deps/.built-$1"
     echo "build-windows: $1 built in $((SECONDS - build_started)) s"
 }
 
@@ -105,7 +123,7 @@ cross_cmake() {
 }
 
 build_zlib() {
-    built zlib && return
+    built zlib zlib && return
     begin_build zlib
     local source
     source=$(source_dir zlib)
@@ -131,20 +149,20 @@ Version: $(sed -n 's/^#define ZLIB_VERSION "\(.*\)"/\1/p' "$source/zlib.h")
 Libs: -L\${prefix}/lib -lz
 Cflags: -I\${prefix}/include
 EOF
-    mark_built zlib
+    mark_built zlib zlib
 }
 
 build_libpng() {
-    built libpng && return
+    built libpng libpng1.6 && return
     begin_build libpng
     cross_cmake "$(source_dir libpng1.6)" "$out/build-libpng" \
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF \
         -DZLIB_LIBRARY="$deps/lib/libz.a" -DZLIB_INCLUDE_DIR="$deps/include"
-    mark_built libpng
+    mark_built libpng libpng1.6
 }
 
 build_sdl2() {
-    built sdl2 && return
+    built sdl2 libsdl2 && return
     begin_build SDL2
     # Only what the demo uses: video, audio, events, timers and the renderer (Direct3D, with
     # OpenGL as SDL's fallback).
@@ -154,11 +172,11 @@ build_sdl2() {
         -DSDL_LOCALE=OFF -DSDL_MISC=OFF -DSDL_VULKAN=OFF -DSDL_OPENGLES=OFF
     # Which programs are GUI programs is the project's choice, not SDL's link line's.
     sed -i "s/ -mwindows//g" "$deps/lib/pkgconfig/sdl2.pc"
-    mark_built sdl2
+    mark_built sdl2 libsdl2
 }
 
 build_libopenmpt() {
-    built libopenmpt && return
+    built libopenmpt libopenmpt && return
     begin_build libopenmpt
     local source build
     source=$(source_dir libopenmpt)
@@ -179,15 +197,15 @@ build_libopenmpt() {
         tail -n 30 "$build.log" >&2
         exit 1
     }
-    mark_built libopenmpt
+    mark_built libopenmpt libopenmpt
 }
 
 build_googletest() {
-    built googletest && return
+    built googletest googletest && return
     begin_build GoogleTest
     cross_cmake "$(source_dir googletest)" "$out/build-googletest" -DBUILD_GMOCK=ON \
         -Dgtest_disable_pthreads=OFF
-    mark_built googletest
+    mark_built googletest googletest
 }
 
 # The licence texts of everything linked into the programs, as their Debian packages give them.
@@ -217,11 +235,8 @@ echo "build-windows: the programs"
 # without the .NET and HTML runtimes that Wine would offer to install.
 export WINEPREFIX=${WINEPREFIX:-$out/wine-build-prefix} WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 project=$out/project
-cmake -S . -B "$project" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    -DCMAKE_BUILD_TYPE=Release -DKURVOLINO_WERROR=ON -DKURVOLINO_BENCHMARKS=OFF \
-    -DCMAKE_CXX_FLAGS="$no_build_path" \
-    -DKURVOLINO_WINDOWS_DEPS="$deps" -DKURVOLINO_WINDOWS_LICENSES="$out/licenses" >/dev/null
-cmake --build "$project" -j "$jobs"
+cmake --preset windows >/dev/null
+cmake --build --preset windows
 (cd "$project" && cpack -G ZIP >/dev/null)
 version=$(project_version)
 zip_file=$out/kurvolino-$version-win64.zip

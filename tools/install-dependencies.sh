@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the programs need, and only those that are missing.
+# Installs the Debian packages that the programs need, and only those that are missing, on
+# Debian 12 or 13: where a name differs between them, the name that follows the release's own
+# default (libclang-rt-dev, the runtime of the clang it installs) rather than a version's.
 #
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
 #   install-dependencies.sh record what building the renderer and recording a video need
 #                                  (tools/record-video.sh)
 #   install-dependencies.sh web    what building the page needs (tools/build-web.sh; its icons
-#                                  come from the native build)
+#                                  come from a native build)
+#   install-dependencies.sh format what the format check needs (tools/run-tests.sh format)
 #   install-dependencies.sh [test] all of these and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
 #   install-dependencies.sh arm64  what cross-building for arm64 and testing under qemu-user need
 #   install-dependencies.sh release run, web, windows and arm64, and what packing a release needs
 #                                  (tools/make-release.sh)
+#   install-dependencies.sh SET... the packages of every SET named, in one install
 set -euo pipefail
 # shellcheck source=tools/lib.sh
 source "$(dirname "$0")/lib.sh"
@@ -29,9 +33,13 @@ web_packages=(
     # the browser build (npm: below)
     cmake ninja-build emscripten nodejs
 )
+format_packages=(
+    # the C++ files' format, the scripts' and the forge workflow's checks
+    clang-format shellcheck yamllint
+)
 test_packages=(
     # tests, benchmarks, fuzzing and the format check
-    clang-format googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
+    "${format_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev lz4 tmux
     # tests in a real window
     xvfb openbox xdotool wmctrl x11-utils imagemagick
     # the same under a Wayland compositor nested in the X server
@@ -68,21 +76,25 @@ release_packages=(
     git zip unzip dpkg-dev file diffoscope-minimal yamllint
 )
 
-case "${1:-}" in
-run) packages=("${run_packages[@]}") ;;
-record) packages=("${run_packages[@]}" "${record_packages[@]}") ;;
-web) packages=("${run_packages[@]}" "${web_packages[@]}") ;;
-""|test) packages=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
-    "${arm64_packages[@]}" "${release_packages[@]}") ;;
-windows) packages=("${windows_packages[@]}") ;;
-arm64) packages=("${run_packages[@]}" "${arm64_packages[@]}") ;;
-release) packages=("${run_packages[@]}" "${web_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}"
-    "${release_packages[@]}") ;;
-*)
-    echo "usage: install-dependencies.sh run|record|web|test|windows|arm64|release" >&2
-    exit 2
-    ;;
-esac
+packages=()
+for set in "${@:-test}"; do
+    case $set in
+    run) packages+=("${run_packages[@]}") ;;
+    record) packages+=("${run_packages[@]}" "${record_packages[@]}") ;;
+    web) packages+=("${run_packages[@]}" "${web_packages[@]}") ;;
+    format) packages+=("${format_packages[@]}") ;;
+    test) packages+=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
+        "${arm64_packages[@]}" "${release_packages[@]}") ;;
+    windows) packages+=("${windows_packages[@]}") ;;
+    arm64) packages+=("${run_packages[@]}" "${arm64_packages[@]}") ;;
+    release) packages+=("${run_packages[@]}" "${web_packages[@]}" "${windows_packages[@]}" "${arm64_packages[@]}"
+        "${release_packages[@]}") ;;
+    *)
+        echo "usage: install-dependencies.sh [run|record|web|format|test|windows|arm64|release]..." >&2
+        exit 2
+        ;;
+    esac
+done
 
 missing=()
 for package in "${packages[@]}"; do
@@ -91,7 +103,7 @@ for package in "${packages[@]}"; do
     fi
 done
 # npm comes with some builds of nodejs and as a package of its own with Debian's.
-if [[ "${1:-test}" =~ ^(web|test|windows|release)$ ]] && ! command -v npm >/dev/null 2>&1; then
+if [[ " ${*:-test} " =~ \ (web|test|windows|release)\  ]] && ! command -v npm >/dev/null 2>&1; then
     missing+=(npm)
 fi
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -42,11 +42,19 @@ project_version() {
     sed -n 's/^project(kurvolino VERSION \([0-9.]*\).*/\1/p' "$lib_root/CMakeLists.txt"
 }
 
+# True when tools/run-tests.sh has built PRESET (or the page, "web") before the stage that asks:
+# its folder is then only read, never built again, as other stages read it at the same time.
+prebuilt() {
+    [[ " ${KURVOLINO_PREBUILT:-} " == *" $1 "* ]]
+}
+
 # Configures PRESET of the project in the working directory and builds `targets...` (all
-# without any) quietly; on a failure, the build's output goes to standard error.
+# without any) quietly, unless it is prebuilt; on a failure, the build's output goes to
+# standard error.
 build_preset() {
     local preset=$1
     shift
+    prebuilt "$preset" && return
     local targets=() log
     [ $# -eq 0 ] || targets=(--target "$@")
     log=$(mktemp)

@@ -19,7 +19,7 @@
 
 #include "demo/rainbow_bars.h"
 #include "platform/graphics/colour.h"
-#include "programs/scrolldemo-frames/png_writer.h"
+#include "platform/image_files/png_writer.h"
 #include "programs/shared/whole_number.h"
 
 namespace {

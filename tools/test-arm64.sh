@@ -14,11 +14,9 @@ tools/install-dependencies.sh arm64
 arm64=build/arm64-tests
 amd64=build/ci
 echo "== arm64: build"
-cmake -S . -B "$arm64" -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/aarch64-linux-gnu.cmake \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKURVOLINO_WERROR=ON -DKURVOLINO_BENCHMARKS=OFF >/dev/null
-cmake --build "$arm64"
-cmake --preset ci >/dev/null
-cmake --build --preset ci --target scrolldemo-frames rlesample >/dev/null
+cmake --preset arm64-tests >/dev/null
+cmake --build --preset arm64-tests
+build_preset ci scrolldemo-frames rlesample
 
 echo "== arm64: unit tests under qemu-user"
 # Left out: under qemu-user without binfmt_misc an arm64 program cannot start another, so the
@@ -29,8 +27,7 @@ starts_programs='^(Rlesample|RlesampleInATerminal|FrameRenderer|FrameMusic|Windo
 starts_programs+='|^Assets\.GeneratorsReproduce|^standard_output$|^frame_writers_process$'
 starts_programs+='|^demo_clean_exit$'
 qemu_differs='^FileLayer\.OpensOnlyRegularFiles$'
-ctest --test-dir "$arm64" -j "$(($(nproc) / 2 + 1))" --output-on-failure -LE e2e \
-    -E "$starts_programs|$qemu_differs"
+ctest --preset arm64-tests -j "$(($(nproc) / 2 + 1))" -E "$starts_programs|$qemu_differs"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# What the end-to-end checks, tools/test-windows.sh and tools/bench-window.sh share, sourced by
+# What the window checks (tests/e2e, tests/windows) and tools/bench-window.sh share, sourced by
 # each; beside tools/lib.sh, so that tools/ never reaches into tests/. It adds to lib.sh (the
 # scratch folder $work, the processes started in the background, stopped on exit, polling, an X
 # server of its own with a window manager) weston nested in it, the demo's window, the colours
@@ -16,7 +16,7 @@ make_work
 # clients at it: sets XDG_RUNTIME_DIR, WAYLAND_DISPLAY, weston_pid and weston_window. Its X11
 # backend, since SDL's own start fails under its headless one.
 start_weston() {
-    mkdir -p -m 700 "$work/runtime"
+    mkdir -m 700 "$work/runtime"
     export XDG_RUNTIME_DIR="$work/runtime"
     weston --backend=x11-backend.so --socket=kurvolino --width="${1%x*}" --height="${1#*x}" \
         --shell="$2" "${@:3}" >"$work/weston.log" 2>&1 &
@@ -141,7 +141,7 @@ check_noise_green_only() {
 # The bars, the noise and the rows of the picture in "$assets/horse.bmp" that stay visible.
 check_frame_colours() {
     check_bars_and_noise
-    check_picture_rows "$assets/horse.bmp"
+    check_picture_rows "${assets:?}/horse.bmp"
 }
 
 # Checks that a 640x480 Screen shown at `scale` in picture file `1` is made of scale x scale

@@ -10,7 +10,7 @@ trap 'rm -rf "$work"' EXIT
 
 "$frames" -C "$assets" --seed 3 --out "$work/png" --music "$work/music.wav" --rate 8000 0..59
 "$frames" -C "$assets" --seed 3 --raw --out "$work/raw" 0..59
-[ "$(ls "$work/png" | wc -l)" -eq 60 ] && [ "$(ls "$work/raw" | wc -l)" -eq 60 ] ||
+[ "$(find "$work/png" -type f | wc -l)" -eq 60 ] && [ "$(find "$work/raw" -type f | wc -l)" -eq 60 ] ||
     { echo "FAIL: not 60 frames each"; exit 1; }
 
 mkdir "$work/stopped"
