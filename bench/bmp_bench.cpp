@@ -12,7 +12,7 @@
 #include "platform/graphics/bmp.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/temp_folder.h"
-#include "tools/bmp_writer.h"
+#include "platform/image_files/bmp_writer.h"
 
 namespace {
 

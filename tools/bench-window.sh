@@ -1,57 +1,83 @@
 #!/usr/bin/env bash
-# Measures what the running demo costs: it starts an X server of its own (Xvfb, 1024x768, with
-# openbox), runs scrolldemo in assets/ for 20 s with its audio written to /dev/null, and reports
-# the whole process's CPU time (every thread), its thread count and peak resident memory, beside
-# the main thread's share and the threads grouped by name. Each run starts a fresh X server;
-# the medians of all runs come last.
+# Measures what the running demo costs against a floor: bench/floor_presenter, which only shows
+# a 640x480 picture that changes every frame, 60 times a second, through the window's surface.
+# For each case and each run the demo and the floor run one after the other, each in a fresh X
+# server of the case's size (Xvfb with openbox), and each is measured over the same seconds once
+# it has settled: the whole process's CPU time (every thread, from the scheduler's nanosecond
+# counts) in percent of one core. The table gives the medians and the demo's as a ratio to the
+# floor's, beside the demo's main (drawing) and presentation threads.
 #
-#   tools/bench-window.sh [--weston | --screensaver] [RUNS [SCROLLDEMO]]
+#   tools/bench-window.sh [--weston] [--runs=N] [--seconds=S] [CASE...]
 #
-# --weston: the demo through SDL's Wayland driver under weston (its desktop shell, a 1024x768
-# output) nested in the X server, in place of X11. --screensaver: the demo as a screen saver's
-# display mode (--root, silent as XScreenSaver runs it by default), drawn into the X server's
-# 1024x768 root window in place of a window of its own. RUNS defaults to 5. SCROLLDEMO defaults to
-# the release build, built first; naming another build measures that one instead, for instance
-# an older one to compare with.
+# CASE: window:N (a window at --scale=N, N 1..8), fullscreen:WxH (--fullscreen on a WxH
+# display) or root:WxH (--root into a WxH display's root window, silent as XScreenSaver runs
+# it). Without cases, every scale 1..8 of each. --weston: the window cases under weston (its
+# desktop shell, nested in the X server) through SDL's Wayland driver, where SDL shows the
+# floor's surface through a renderer of its own. RUNS defaults to 3, SECONDS to 8. Both
+# programs come from the ci build, built first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 session=x11
-if [ "${1:-}" = --weston ] || [ "${1:-}" = --screensaver ]; then
-    session=${1#--}
-    shift
+runs=3
+seconds=8
+settle_seconds=2
+cases=()
+for argument in "$@"; do
+    case $argument in
+        --weston) session=weston ;;
+        --runs=*) runs=${argument#--runs=} ;;
+        --seconds=*) seconds=${argument#--seconds=} ;;
+        window:[1-8] | fullscreen:*x* | root:*x*) cases+=("$argument") ;;
+        *)
+            echo "bench-window.sh: unknown argument: $argument" >&2
+            exit 2
+            ;;
+    esac
+done
+# The display sizes of full screen and the root window whose largest whole scale is 1..8.
+display_sizes=(1024x768 1920x1080 2560x1440 3840x2160 3200x2400 3840x2880 4480x3360 5120x3840)
+if [ ${#cases[@]} -eq 0 ]; then
+    for scale in 1 2 3 4 5 6 7 8; do
+        cases+=("window:$scale")
+    done
+    if [ "$session" = x11 ]; then
+        for size in "${display_sizes[@]}"; do
+            cases+=("fullscreen:$size")
+        done
+        for size in "${display_sizes[@]}"; do
+            cases+=("root:$size")
+        done
+    fi
 fi
-runs=${1:-5}
-scrolldemo=${2:-}
-seconds=20
 
-# shellcheck source=tests/e2e/x_session.sh
-source tests/e2e/x_session.sh
+# shellcheck source=tools/x_session.sh
+source tools/x_session.sh
 tools/install-dependencies.sh
-if [ -z "$scrolldemo" ]; then
-    build_release scrolldemo
-    scrolldemo=build/release/programs/scrolldemo/scrolldemo
-fi
-scrolldemo=$(realpath "$scrolldemo")
+build_preset ci scrolldemo floor_presenter
+scrolldemo=$(realpath build/ci/programs/scrolldemo/scrolldemo)
+floor=$(realpath build/ci/bench/floor_presenter)
 assets=$(realpath assets)
-ticks_per_second=$(getconf CLK_TCK)
 
-# CPU ticks (user + system) of /proc/PID/stat or /proc/PID/task/TID/stat; the fields after the
-# command name, which may hold spaces, are counted from its closing parenthesis.
-cpu_ticks() {
-    local rest
-    rest=$(sed 's/.*) //' "$1")
-    awk '{ print $12 + $13 }' <<<"$rest"
+# Nanoseconds every live thread of process `1` has run.
+process_nanoseconds() {
+    cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{ sum += $1 } END { printf "%.0f", sum }'
 }
 
-start_ticks() {
-    sed 's/.*) //' "$1" | awk '{ print $20 }'
+# Nanoseconds the threads of process `1` named `2` have run.
+thread_nanoseconds() {
+    local task sum=0
+    for task in /proc/"$1"/task/*; do
+        if [ "$(cat "$task/comm" 2>/dev/null)" = "$2" ]; then
+            sum=$((sum + $(awk '{ print $1 }' "$task/schedstat")))
+        fi
+    done
+    echo "$sum"
 }
 
-# Percent of one core that `ticks` are over `elapsed` seconds.
+# Percent of one core that nanoseconds `1` are over nanoseconds `2`.
 percent() {
-    awk -v ticks="$1" -v elapsed="$2" -v hz="$ticks_per_second" \
-        'BEGIN { printf "%.1f", 100 * ticks / hz / elapsed }'
+    awk -v used="$1" -v elapsed="$2" 'BEGIN { printf "%.2f", 100 * used / elapsed }'
 }
 
 median() {
@@ -59,89 +85,94 @@ median() {
         else printf "%g\n", (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
-# True once process `1` has its presentation thread.
-presenting() {
-    cat /proc/"$1"/task/*/comm 2>/dev/null | grep -qx present
+# The X server's size for case `1`: space for the window and its frame, or the display's size.
+display_size() {
+    case $1 in
+        window:*)
+            local scale=${1#window:}
+            local width=$((640 * scale + 200)) height=$((480 * scale + 200))
+            if [ "$width" -lt 1024 ]; then
+                width=1024
+                height=768
+            fi
+            echo "${width}x$height"
+            ;;
+        *) echo "${1#*:}" ;;
+    esac
 }
 
-# One run: prints "cpu threads rss_mib main_cpu main_waits" and a line per thread name.
+# The arguments both programs take for case `1`.
+case_arguments() {
+    case $1 in
+        window:*) echo "--scale=${1#window:}" ;;
+        fullscreen:*) echo --fullscreen ;;
+        root:*) echo --root ;;
+    esac
+}
+
+# One run of program `2` (demo or floor) in case `1`: prints "process% main% present%".
 measure_once() {
-    start_display
-    local driver=x11 arguments=()
+    local case=$1 program=$2
+    start_display "$(display_size "$case")"
+    local driver=x11
     if [ "$session" = weston ]; then
-        start_weston 1024x768 desktop-shell.so
+        start_weston "$(display_size "$case")" desktop-shell.so
         driver=wayland
-    elif [ "$session" = screensaver ]; then
-        arguments=(--root)
     fi
+    local command=("$floor")
+    [ "$program" = demo ] && command=("$scrolldemo")
+    # shellcheck disable=SC2207 # one word, or none
+    command+=($(case_arguments "$case"))
     (cd "$assets" && SDL_VIDEODRIVER=$driver SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=/dev/null \
-        exec "$scrolldemo" "${arguments[@]}") >"$work/stdout" 2>"$work/stderr" &
+        exec "${command[@]}") >"$work/stdout" 2>"$work/stderr" &
     local pid=$!
     pids+=("$pid")
-    if [ "$session" != x11 ]; then
-        # Its window is weston's to show, or the root window: the presentation thread is up
-        # once it is.
-        wait_for 10 presenting "$pid" || fail "no window appeared; stderr: $(cat "$work/stderr")"
-    else
-        wait_for 10 find_window || fail "no window appeared; stderr: $(cat "$work/stderr")"
-    fi
-    local started elapsed
-    started=$(start_ticks "/proc/$pid/stat")
-    while true; do
-        elapsed=$(awk -v started="$started" -v hz="$ticks_per_second" \
-            '{ print $1 - started / hz }' /proc/uptime)
-        awk -v elapsed="$elapsed" -v seconds="$seconds" 'BEGIN { exit !(elapsed >= seconds) }' &&
-            break
-        sleep 0.2
-    done
-    kill -0 "$pid" 2>/dev/null || fail "the demo ended early; stderr: $(cat "$work/stderr")"
-
-    local process_ticks main_ticks threads rss_kib main_waits
-    process_ticks=$(cpu_ticks "/proc/$pid/stat")
-    main_ticks=$(cpu_ticks "/proc/$pid/task/$pid/stat")
-    threads=$(find "/proc/$pid/task" -mindepth 1 -maxdepth 1 | wc -l)
-    rss_kib=$(awk '$1 == "VmHWM:" { print $2 }' "/proc/$pid/status")
-    main_waits=$(awk '$1 == "voluntary_ctxt_switches:" { print $2 }' "/proc/$pid/task/$pid/status")
-    local by_name=""
-    for task in /proc/"$pid"/task/*; do
-        [ "${task##*/}" = "$pid" ] && continue
-        by_name+="$(tr ' ' '_' <"$task/comm") $(cpu_ticks "$task/stat")"$'\n'
-    done
-    local wall
-    wall=$(awk -v started="$started" -v hz="$ticks_per_second" '{ print $1 - started / hz }' \
-        /proc/uptime)
-    echo "$(percent "$process_ticks" "$wall") $threads $(awk -v kib="$rss_kib" \
-        'BEGIN { printf "%.1f", kib / 1024 }') $(percent "$main_ticks" "$wall") $(awk \
-        -v waits="$main_waits" -v wall="$wall" 'BEGIN { printf "%.0f", waits / wall }')"
-    # Numbered threads of one pool (llvmpipe-0, llvmpipe-1, ...) count as one name.
-    awk -v wall="$wall" -v hz="$ticks_per_second" 'NF == 2 { sub(/-?[0-9]+$/, "", $1);
-        count[$1]++; ticks[$1] += $2 }
-        END { for (name in count) printf "    %s x%d: %.1f %%\n", name, count[name],
-            100 * ticks[name] / hz / wall }' <<<"$by_name" | sort
+    sleep "$settle_seconds"
+    kill -0 "$pid" 2>/dev/null || fail "$program ended early in $case: $(cat "$work/stderr")"
+    local started_at used_before main_before present_before
+    started_at=$(date +%s%N)
+    used_before=$(process_nanoseconds "$pid")
+    main_before=$(awk '{ print $1 }' "/proc/$pid/schedstat")
+    present_before=$(thread_nanoseconds "$pid" present)
+    sleep "$seconds"
+    kill -0 "$pid" 2>/dev/null || fail "$program ended early in $case: $(cat "$work/stderr")"
+    local used main present elapsed
+    used=$(($(process_nanoseconds "$pid") - used_before))
+    main=$(($(awk '{ print $1 }' "/proc/$pid/schedstat") - main_before))
+    present=$(($(thread_nanoseconds "$pid" present) - present_before))
+    elapsed=$(($(date +%s%N) - started_at))
+    echo "$(percent "$used" "$elapsed") $(percent "$main" "$elapsed") $(percent "$present" "$elapsed")"
     stop_all
 }
 
-if [ "$session" = weston ]; then
-    echo "scrolldemo $seconds s under weston in Xvfb + openbox, $runs runs: $scrolldemo"
-elif [ "$session" = screensaver ]; then
-    echo "scrolldemo --root $seconds s in Xvfb + openbox's root window, $runs runs: $scrolldemo"
-else
-    echo "scrolldemo $seconds s under Xvfb + openbox, $runs runs: $scrolldemo"
-fi
-printf '%-5s %8s %8s %9s %9s %13s\n' run "CPU %" threads "RSS MiB" "main %" "main waits/s"
-: >"$work/results"
-for run in $(seq 1 "$runs"); do
-    measure_once >"$work/run"
-    read -r cpu threads rss main waits <"$work/run"
-    printf '%-5s %8s %8s %9s %9s %13s\n' "$run" "$cpu" "$threads" "$rss" "$main" "$waits"
-    tail -n +2 "$work/run"
-    echo "$cpu $threads $rss $main $waits" >>"$work/results"
-done
 column_median() {
     awk -v column="$1" '{ print $column }' "$work/results" | median
 }
-printf '%-5s %8s %8s %9s %9s %13s\n' median "$(column_median 1)" "$(column_median 2)" \
-    "$(column_median 3)" "$(column_median 4)" "$(column_median 5)"
-echo "CPU %: the whole process's user + system time over its life, in percent of one core;"
-echo "RSS: peak resident memory (VmHWM); main waits/s: the main thread's sleeps a second,"
-echo "one per frame's retrace wait plus any wait for the screen lock; other threads by name."
+
+echo "scrolldemo against bench/floor_presenter under Xvfb + openbox ($session)," \
+    "$runs runs of $seconds s each, in turn"
+printf '%-22s %3s %8s %8s %8s %8s\n' case run "demo %" "floor %" "main %" "present %"
+printf '| case | demo %% | floor %% | ratio | demo main %% | demo present %% |\n' >"$work/table"
+printf '|---|---|---|---|---|---|\n' >>"$work/table"
+for case in "${cases[@]}"; do
+    : >"$work/results"
+    for run in $(seq 1 "$runs"); do
+        measure_once "$case" demo >"$work/run"
+        read -r demo demo_main demo_present <"$work/run"
+        measure_once "$case" floor >"$work/run"
+        read -r floor_cpu _ _ <"$work/run"
+        printf '%-22s %3s %8s %8s %8s %8s\n' "$case" "$run" "$demo" "$floor_cpu" "$demo_main" \
+            "$demo_present"
+        echo "$demo $floor_cpu $demo_main $demo_present" >>"$work/results"
+    done
+    demo=$(column_median 1)
+    floor_cpu=$(column_median 2)
+    ratio=$(awk -v demo="$demo" -v floor="$floor_cpu" 'BEGIN { printf "%.2f", demo / floor }')
+    # shellcheck disable=SC2016 # the backquotes are the table's
+    printf '| `%s` | %s | %s | %s× | %s | %s |\n' "$case" "$demo" "$floor_cpu" "$ratio" \
+        "$(column_median 3)" "$(column_median 4)" >>"$work/table"
+done
+echo
+echo "Medians; % of one core for the whole process, the demo's as a ratio to the floor's;"
+echo "main: the demo's drawing thread, present: its presentation thread."
+cat "$work/table"

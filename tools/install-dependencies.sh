@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the programs need, and only those that are missing.
+# Installs the Debian packages that the programs need, and only those that are missing, on
+# Debian 12 or 13: where a name differs between them, the name that follows the release's own
+# default (libclang-rt-dev, the runtime of the clang it installs) rather than a version's.
 #
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
 #   install-dependencies.sh record what building the renderer and recording a video need
 #                                  (tools/record-video.sh)
-#   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
+#   install-dependencies.sh web    what building the page needs (tools/build-web.sh; its icons
+#                                  come from a native build)
 #   install-dependencies.sh format what the format check needs (tools/run-tests.sh format)
 #   install-dependencies.sh [test] all of these and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
@@ -36,7 +39,7 @@ format_packages=(
 )
 test_packages=(
     # tests, benchmarks, fuzzing and the format check
-    "${format_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev lz4 tmux
+    "${format_packages[@]}" googletest libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-dev lz4 tmux
     # tests in a real window
     xvfb openbox xdotool wmctrl x11-utils imagemagick
     # the same under a Wayland compositor nested in the X server
@@ -51,8 +54,9 @@ test_packages=(
     "${record_packages[@]}"
     # the desktop entry started as a desktop starts it (gio), the AppStream file's check
     libglib2.0-bin appstream
-    # the browser build's test in headless Chromium
-    chromium
+    # the browser build's test in headless Chromium and Firefox and in WebKitGTK, and a sound
+    # server for their audio
+    chromium firefox-esr webkit2gtk-driver pulseaudio gstreamer1.0-pulseaudio
 )
 windows_packages=(
     # the cross compiler, and apt-get source for the libraries it builds (tools/build-windows.sh)
@@ -77,7 +81,7 @@ for set in "${@:-test}"; do
     case $set in
     run) packages+=("${run_packages[@]}") ;;
     record) packages+=("${run_packages[@]}" "${record_packages[@]}") ;;
-    web) packages+=("${web_packages[@]}") ;;
+    web) packages+=("${run_packages[@]}" "${web_packages[@]}") ;;
     format) packages+=("${format_packages[@]}") ;;
     test) packages+=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
         "${arm64_packages[@]}" "${release_packages[@]}") ;;

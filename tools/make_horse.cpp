@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/bmp_writer.h"
+#include "platform/image_files/bmp_writer.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // the program. The program reaches it as `kurvolinoPage` (platform/web/).
 
 import { ChiptuneJsPlayer } from "./chiptune3/chiptune3.js";
+import { FramePace } from "./frame_pace.js";
 // Written from the window's key table when the page is built (web/set1_keys.cmake).
 import { scanCodeOf } from "./set1_keys.js";
 
@@ -27,28 +28,55 @@ canvas.addEventListener("blur", () => keys.fill(0));
 canvas.addEventListener("pointerdown", () => canvas.focus());
 
 const main = document.querySelector("main");
+const controls = document.getElementById("controls");
 const pagePadding = 8;  // main's padding, CSS pixels on each side
+// Between the canvas and the controls below it and beside it, CSS pixels (main's gaps).
+const belowGap = 6;
+const besideGap = 16;
 // Below this share of the width it could fill, a whole scale leaves a phone's canvas too small.
 const minimumWholeShare = 0.9;
 
-// Device pixels per Screen pixel: the largest whole number that fits the room. Where the room is
-// narrower than the Screen at one CSS pixel a pixel (a phone), the canvas takes the width: at a
-// whole number that fills most of it, else at the fitting fractional scale, kept sharp by
-// image-rendering: pixelated.
-function fitCanvas() {
+// The room for the canvas with the controls below it or beside it: its width in CSS pixels and
+// the device pixels per Screen pixel that fit across and down. In full screen, where the
+// controls are hidden, the room is all of the screen.
+function roomFor(beside) {
+    main.classList.toggle("beside", beside);
     const ratio = window.devicePixelRatio || 1;
-    const spare = document.fullscreenElement ? 2 * pagePadding
-                                             : main.offsetHeight - canvas.offsetHeight;
     const page = document.documentElement;
-    const roomWidth = page.clientWidth - 2 * pagePadding;
-    const across = roomWidth * ratio / canvas.width;
-    const down = (page.clientHeight - spare) * ratio / canvas.height;
-    const fitting = Math.min(across, down);
+    const full = document.fullscreenElement;
+    const width = page.clientWidth - 2 * pagePadding -
+                  (beside ? controls.offsetWidth + besideGap : 0);
+    const height = page.clientHeight - 2 * pagePadding -
+                   (beside || full ? 0 : controls.offsetHeight + belowGap);
+    return { width, across: width * ratio / canvas.width, down: height * ratio / canvas.height };
+}
+
+function wholeScaleIn(room) {
+    return Math.floor(Math.min(room.across, room.down));
+}
+
+// Device pixels per Screen pixel: the largest whole number that fits, with the controls below
+// the canvas or, where that fits a larger one (a phone held sideways), beside it. Where the
+// room is narrower than the Screen at one CSS pixel a pixel (a phone upright), the canvas takes
+// the width: at a whole number that fills most of it, else at the fitting fractional scale,
+// kept sharp by image-rendering: pixelated.
+function fitCanvas() {
+    const besideScale = document.fullscreenElement ? 0 : wholeScaleIn(roomFor(true));
+    const below = roomFor(false);
+    const room = besideScale > wholeScaleIn(below) ? roomFor(true) : below;
+    const fitting = Math.min(room.across, room.down);
     const whole = Math.max(1, Math.floor(fitting));
-    const narrow = roomWidth < canvas.width;
+    const narrow = room === below && room.width < canvas.width;
     const scale = narrow && whole < minimumWholeShare * fitting ? fitting : whole;
+    const ratio = window.devicePixelRatio || 1;
     canvas.style.width = `${canvas.width * scale / ratio}px`;
     canvas.style.height = `${canvas.height * scale / ratio}px`;
+}
+
+// A turned phone, or the page into full screen or out of it, may leave no resize event; the
+// new size is there by the next animation frame.
+function fitCanvasSoon() {
+    requestAnimationFrame(fitCanvas);
 }
 
 // Full screen is the page's main part, where fitCanvas scales the canvas as in a window.
@@ -70,10 +98,24 @@ if (document.fullscreenEnabled) {
             toggleFullScreen();
         }
     });
-    document.addEventListener("fullscreenchange", () => canvas.focus());
+    document.addEventListener("fullscreenchange", () => {
+        fitCanvas();
+        fitCanvasSoon();
+        canvas.focus();
+    });
 }
-if (navigator.maxTouchPoints > 0) {
+const touchScreen = navigator.maxTouchPoints > 0;
+const escapeHint = "Hold Escape on the demo to end it.";
+if (touchScreen) {
     hint.textContent = "Sound starts on the first tap.";
+}
+
+// Once a gesture has started the music the hint says so, with what ended its wait.
+function soundStarted(gesture) {
+    if (!window.kurvolinoPage.ended) {
+        hint.textContent = touchScreen ? `Your ${gesture} started the sound.`
+                                       : `Your ${gesture} started the sound. ${escapeHint}`;
+    }
 }
 
 // The module player. Commands wait until its worklet is loaded, in the order they came.
@@ -130,17 +172,26 @@ const music = {
         this.playing = 0;
         this.ready.then(() => player.context.close());
     },
-    // Browsers hold audio back until the page has had a user gesture.
-    resume() {
-        if (this.player && this.player.context.state === "suspended") {
-            this.player.context.resume();
+    // Browsers hold audio back until the page has had a user gesture; `gesture` names it. A
+    // gesture that does not count leaves the context suspended, its promise waiting or refused.
+    resume(gesture) {
+        const context = this.player?.context;
+        if (context && context.state === "suspended") {
+            context.resume().then(() => {
+                if (context.state === "running") {
+                    soundStarted(gesture);
+                }
+            }, () => {});
         }
     },
 };
-document.addEventListener("keydown", () => music.resume());
-document.addEventListener("pointerdown", () => music.resume());
+const gestureOf = (event) => (event.pointerType === "touch" ? "tap" : "click");
+document.addEventListener("keydown", () => music.resume("key"));
+document.addEventListener("pointerdown", (event) => music.resume(gestureOf(event)));
 // A touch counts as a user gesture only once it is lifted.
-document.addEventListener("pointerup", () => music.resume());
+document.addEventListener("pointerup", (event) => music.resume(gestureOf(event)));
+
+const pace = new FramePace();
 
 window.kurvolinoPage = {
     music,
@@ -159,14 +210,22 @@ window.kurvolinoPage = {
         this.context = context;
         fitCanvas();
         window.addEventListener("resize", fitCanvas);
+        window.addEventListener("orientationchange", fitCanvasSoon);
+        screen.orientation?.addEventListener("change", fitCanvasSoon);
         canvas.focus();
         return true;
     },
     paintRows(pixels, width, firstRow, rowCount) {
         this.context.putImageData(new ImageData(pixels, width, rowCount), 0, firstRow);
     },
-    nextAnimationFrame() {
-        return new Promise((resolve) => requestAnimationFrame(resolve));
+    // The frame just painted is on screen from the coming animation frame; resolves at the
+    // animation frame that is to show the next one.
+    nextFrame() {
+        canvas.dataset.frame = String(this.frame);
+        return new Promise((resolve) => {
+            const tick = (now) => (pace.shows(now) ? resolve() : requestAnimationFrame(tick));
+            requestAnimationFrame(tick);
+        });
     },
     // Every key is up while another element or another window has the focus.
     keysDown() {
@@ -177,6 +236,7 @@ window.kurvolinoPage = {
     },
     demoEnded() {
         this.ended = true;
+        canvas.dataset.frame = String(this.frame);
         hint.textContent = "The demo has ended. Reload the page to run it again.";
     },
 };
@@ -197,4 +257,10 @@ if (typeof WebAssembly === "object") {
     document.body.append(program);
 } else {
     statusLine.textContent = "The demo needs WebAssembly, which this browser does not have.";
+}
+
+// The page keeps its files for visits without network, installed on a home screen or not.
+if ("serviceWorker" in navigator) {
+    navigator.serviceWorker.register("service_worker.js").catch((error) =>
+        console.warn(`the page's files are not kept for visits without network: ${error.message}`));
 }

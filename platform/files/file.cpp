@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -31,6 +32,25 @@ std::filesystem::path where_name_leads(const std::string& file_name) {
     }
     fs::path resolved = fs::weakly_canonical(path, error);
     return error ? fs::absolute(path, error).lexically_normal() : resolved;
+}
+
+// Every byte of the file, read to its end: for a file whose size the system reports as 0 while
+// it has bytes (its own files under /proc), which would otherwise read as empty. Such a file is
+// read once and whole, since its bytes may differ from one read to the next. An empty file
+// costs one read.
+Result<std::vector<char>> all_bytes_of(SystemFile file) {
+    constexpr std::size_t chunk = 16 * 1024;
+    std::vector<char> bytes;
+    for (;;) {
+        const std::size_t length = bytes.size();
+        bytes.resize(length + chunk);
+        Result<std::size_t> count = system_read_at(file, length, bytes.data() + length, chunk);
+        RETURN_IF_FAILED(count);
+        bytes.resize(length + *count);
+        if (*count < chunk) {
+            return bytes;
+        }
+    }
 }
 
 }  // namespace
@@ -76,11 +96,19 @@ Result<FileReader> FileReader::open(const std::string& file_name) {
         return about(file.failure(), file_name);
     }
     Result<std::uint64_t> size = system_size(*file);
+    std::vector<char> bytes_read;
+    if (size && *size == 0) {
+        Result<std::vector<char>> bytes = all_bytes_of(*file);
+        size = bytes ? Result<std::uint64_t>(bytes->size()) : bytes.failure();
+        bytes_read = bytes ? std::move(*bytes) : std::vector<char>();
+    }
     if (!size) {
         (void)system_close(*file);
         return about(size.failure(), file_name);
     }
-    return FileReader(file_name, *file, *size);
+    FileReader reader(file_name, *file, *size);
+    reader.bytes_read_ = std::move(bytes_read);
+    return reader;
 }
 
 FileReader::FileReader(std::string file_name, SystemFile file, std::uint64_t size)
@@ -89,13 +117,22 @@ FileReader::FileReader(std::string file_name, SystemFile file, std::uint64_t siz
 FileReader::FileReader(FileReader&& other) noexcept
     : file_name_(std::move(other.file_name_)),
       file_(std::exchange(other.file_, no_system_file)),
-      size_(other.size_) {}
+      size_(other.size_),
+      bytes_read_(std::move(other.bytes_read_)) {}
 
 FileReader::~FileReader() {
     close();
 }
 
 Result<std::size_t> FileReader::read_at(std::uint64_t offset, void* bytes, std::size_t count) {
+    if (!bytes_read_.empty()) {
+        if (offset >= bytes_read_.size()) {
+            return std::size_t{0};
+        }
+        const std::size_t held = std::min<std::uint64_t>(count, bytes_read_.size() - offset);
+        std::copy_n(bytes_read_.data() + offset, held, static_cast<char*>(bytes));
+        return held;
+    }
     Result<std::size_t> read = system_read_at(file_, offset, bytes, count);
     if (!read) {
         return about(read.failure(), file_name_);
@@ -104,6 +141,9 @@ Result<std::size_t> FileReader::read_at(std::uint64_t offset, void* bytes, std::
 }
 
 Result<std::uint64_t> FileReader::current_size() const {
+    if (!bytes_read_.empty()) {
+        return size_;  // read whole at the open; the system tells no size of it
+    }
     Result<std::uint64_t> size = system_size(file_);
     if (!size) {
         return about(size.failure(), file_name_);

@@ -3,11 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/files/system_file.h"
 #include "platform/result/result.h"
 
-// The files room, one layer over one system seam: a FileReader read in blocks (the picture, the
+// The files library, one layer over one system seam: a FileReader read in blocks (the picture, the
 // music), the codec's FileSource and FileDestination (here), and a FileInProgress written under
 // a temporary name and renamed when complete (file_in_progress.h). The system's side of all of
 // them is system_file.h, in file_posix.cpp or file_windows.cpp; posix_call.h retries an
@@ -39,7 +40,8 @@ Result<> file_change_directory(const std::string& directory_name);
 class FileReader {
 public:
     // Opens the named regular file for reading; a missing file, a directory, a FIFO or a device
-    // is refused.
+    // is refused. A file whose size the system reports as 0 is read whole at once, so that one
+    // that has bytes all the same (under /proc) is read as it is, not as empty.
     static Result<FileReader> open(const std::string& file_name);
 
     FileReader(FileReader&& other) noexcept;
@@ -65,6 +67,7 @@ private:
     std::string file_name_;
     SystemFile file_ = no_system_file;
     std::uint64_t size_ = 0;
+    std::vector<char> bytes_read_;  // the whole file where it was read at the open
 };
 
 // A regular file read at any offset. Its end is its size when it was opened, so bytes that

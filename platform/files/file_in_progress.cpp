@@ -76,13 +76,19 @@ FileInProgress::FileInProgress(std::string file_name) : file_name_(std::move(fil
         status_ = Failure{"write", file_name_, refusal};
         return;
     }
-    Result<Temporary> temporary = make_temporary(file_name_leads_to(file_name_));
+    const std::string target = file_name_leads_to(file_name_);
+    Result<Temporary> temporary = make_temporary(target);
     if (!temporary) {
         status_ = failure_of(temporary.failure());
         return;
     }
     temporary_name_ = std::move(temporary->name);
     file_ = temporary->file;
+    // From the start, so that not even the unfinished bytes show to more users than the file's.
+    if (Result<> ready = system_take_place_of(file_, target); !ready) {
+        status_ = failure_of(ready.failure());
+        abandon();
+    }
 }
 
 FileInProgress::~FileInProgress() {

@@ -16,8 +16,9 @@
 // the step "write" and name the file as it was given.
 class FileInProgress {
 public:
-    // Refuses a name that leads to anything but a regular file or nothing, and then makes the
-    // temporary: a new regular file of this run, under a name no other file has.
+    // Refuses a name that leads to anything but a regular file or nothing, or to a file the
+    // user may not write, and then makes the temporary: a new regular file of this run, under a
+    // name no other file has, with the permissions of the file it is to replace.
     explicit FileInProgress(std::string file_name);
     ~FileInProgress();
     FileInProgress(const FileInProgress&) = delete;

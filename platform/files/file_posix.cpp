@@ -1,4 +1,4 @@
-// The files room's system calls on POSIX systems: opening only regular files, positioned reads
+// The files library's system calls on POSIX systems: opening only regular files, positioned reads
 // and writes, new files for temporaries and their renaming.
 
 #include <fcntl.h>
@@ -139,6 +139,26 @@ Result<> system_create_if_missing(const std::string& file_name) {
     RETURN_IF_FAILED(descriptor);
     if (::close(*descriptor) != 0) {
         return system_failure("create", errno);
+    }
+    return {};
+}
+
+Result<> system_take_place_of(SystemFile temporary, const std::string& file_name) {
+    struct stat status {};
+    if (::stat(file_name.c_str(), &status) != 0) {
+        return {};  // nothing there yet
+    }
+    if (::access(file_name.c_str(), W_OK) != 0) {
+        return system_failure("write", errno);
+    }
+    const int descriptor = descriptor_of(temporary);
+    // The owner where the user may give it (root may); else the file becomes the user's, as
+    // any file written anew does. Before the mode, which a change of owner may clear bits of.
+    if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
+        (void)::fchown(descriptor, status.st_uid, status.st_gid);
+    }
+    if (::fchmod(descriptor, status.st_mode & 07777) != 0) {
+        return system_failure("write", errno);
     }
     return {};
 }

@@ -1,4 +1,4 @@
-// The files room's system calls on Windows: opening only regular files, in binary, positioned
+// The files library's system calls on Windows: opening only regular files, in binary, positioned
 // reads and writes on the handle beneath each descriptor, new files for temporaries and their
 // renaming by MoveFileEx. Names arrive in UTF-8 and go to the wide-character calls, so that a
 // folder outside the ANSI code page works as any other.
@@ -217,6 +217,15 @@ Result<> system_create_if_missing(const std::string& file_name) {
     RETURN_IF_FAILED(descriptor);
     if (_close(*descriptor) != 0) {
         return system_failure("create", errno);
+    }
+    return {};
+}
+
+Result<> system_take_place_of(SystemFile, const std::string& file_name) {
+    // Windows keeps no modes to pass on; a read-only file is one the user may not write.
+    const DWORD attributes = GetFileAttributesW(wide_of_utf8(file_name).c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+        return system_failure("write", EACCES);
     }
     return {};
 }

@@ -7,7 +7,7 @@
 
 #include "platform/result/result.h"
 
-// The system's side of the files room, called by the room's own files only (file.h holds a
+// The system's side of the files library, called by the library's own files only (file.h holds a
 // SystemFile in its types): file_posix.cpp provides it on POSIX systems, file_windows.cpp on
 // Windows. Each failure names the step and the system's reason, but no subject: the caller
 // knows the name.
@@ -47,6 +47,12 @@ Result<> system_close(SystemFile file);
 // Creates the named file empty when the name leads to nothing yet, also through a link that
 // dangles; leaves anything that exists as it is.
 Result<> system_create_if_missing(const std::string& file_name);
+
+// Readies the new file `temporary` to take the place of the named file, where one exists: its
+// permissions pass to the new file (and its owner and group, where the system lets them), and
+// it is refused where the user may not write it, since renaming over it would replace a file
+// that is not theirs to change. The step is "write".
+Result<> system_take_place_of(SystemFile temporary, const std::string& file_name);
 
 // Gives the file at `from` the name `to`, in place of any file that has it. The step is
 // "write", since the caller was writing `to`.

@@ -179,3 +179,9 @@ Result<std::unique_ptr<SoundOutput>> open_sound_output(int mixing_rate) {
     RETURN_IF_FAILED(output->open(mixing_rate));
     return std::unique_ptr<SoundOutput>(std::move(output));
 }
+
+Result<> check_song_file(const char* file_name) {
+    Result<RenderedSong> module = load_rendered_song(file_name);
+    RETURN_IF_FAILED(module);
+    return {};
+}

@@ -24,8 +24,8 @@ EM_JS(void, page_paint_rows, (const std::uint8_t* rgba, int width, int first_row
     kurvolinoPage.paintRows(pixels, width, first_row, row_count);
 });
 
-EM_ASYNC_JS(void, page_next_animation_frame, (), {
-    await kurvolinoPage.nextAnimationFrame();
+EM_ASYNC_JS(void, page_next_frame, (), {
+    await kurvolinoPage.nextFrame();
 });
 
 EM_JS(void, page_read_keys, (std::uint8_t* states, int count), {
@@ -33,7 +33,7 @@ EM_JS(void, page_read_keys, (std::uint8_t* states, int count), {
 });
 // clang-format on
 
-// Shows the Screen on the page's canvas and paces the demo by the page's animation frames.
+// Shows the Screen on the page's canvas and paces the demo at the page's 60 frames a second.
 class PagePresenter : public ScreenPresenter {
 public:
     explicit PagePresenter(Screen& screen)
@@ -43,7 +43,7 @@ public:
 
     void wait_retrace() override {
         paint_marked_rows();
-        page_next_animation_frame();
+        page_next_frame();
         read_keys();
     }
 

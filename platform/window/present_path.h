@@ -17,8 +17,9 @@ public:
     // Starts a pass; `whole` when the window is to be shown whole, borders and all (new,
     // uncovered or resized).
     virtual void begin_pass(bool whole) = 0;
-    // Copies rows first_row .. first_row + row_count − 1 of the Screen to where they are shown.
-    virtual void copy_rows(ScreenAccess& access, int first_row, int row_count) = 0;
+    // Copies rows first_row .. first_row + row_count − 1 of `screen`, the Screen's pixels as the
+    // pass copied them out, to where they are shown.
+    virtual void copy_rows(ConstPixelView screen, int first_row, int row_count) = 0;
     // Shows what the pass copied.
     virtual void present() = 0;
     // Whether the presents were asked to wait for the vertical blank.

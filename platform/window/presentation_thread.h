@@ -5,8 +5,8 @@
 
 #include "platform/graphics/screen.h"
 #include "platform/result/result.h"
-#include "platform/window/window.h"
 #include "platform/window/window_creation.h"
+#include "platform/window/window_options.h"
 
 // The presentation thread: it starts SDL video, has the window created (window_creation.*),
 // and runs its passes, which handle the window's events (window_events.*), show the Screen's

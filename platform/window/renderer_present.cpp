@@ -43,10 +43,10 @@ public:
 
     void begin_pass(bool) override {}
 
-    void copy_rows(ScreenAccess& access, int first_row, int row_count) override {
-        const SDL_Rect rows{0, first_row, access.width(), row_count};
-        SDL_UpdateTexture(texture_, &rows, access.row(first_row),
-                          access.width() * static_cast<int>(sizeof(Colour)));
+    void copy_rows(ConstPixelView screen, int first_row, int row_count) override {
+        const SDL_Rect rows{0, first_row, screen.width, row_count};
+        SDL_UpdateTexture(texture_, &rows, screen.row(first_row),
+                          screen.stride * static_cast<int>(sizeof(Colour)));
     }
 
     void present() override {

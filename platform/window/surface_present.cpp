@@ -26,13 +26,13 @@ public:
         }
     }
 
-    void copy_rows(ScreenAccess& access, int first_row, int row_count) override {
+    void copy_rows(ConstPixelView screen, int first_row, int row_count) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (surface == nullptr) {
             return;
         }
         if (const std::optional<SDL_Rect> shown =
-                blit_screen_rows(access, first_row, row_count, surface, largest_scale_)) {
+                blit_screen_rows(screen, first_row, row_count, surface, largest_scale_)) {
             changed_areas_.push_back(*shown);
         }
     }

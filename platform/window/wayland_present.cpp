@@ -34,8 +34,9 @@ void buffer_released(void* data, wl_buffer*) {
 
 constexpr wl_buffer_listener buffer_listener{buffer_released};
 
-// Each pass copies into a buffer the compositor has released, straight from the Screen, what
-// changed since that buffer was last shown, and the present attaches it to SDL's own surface
+// Each pass copies into a buffer the compositor has released, from the pass's copy of the
+// Screen (which holds every row as last copied out), what changed since that buffer was last
+// shown, and the present attaches it to SDL's own surface
 // with only those areas damaged. No OpenGL at all. Where the compositor still holds both
 // buffers, a pass's changes are shown by the next pass that changes rows. Wayland's events for
 // these objects come on a queue of their own, read as SDL pumps its events on this thread.
@@ -98,12 +99,12 @@ public:
         damaged_ = false;
     }
 
-    void copy_rows(ScreenAccess& access, int first_row, int row_count) override {
+    void copy_rows(ConstPixelView screen, int first_row, int row_count) override {
         for (WindowBuffer& buffer : buffers_) {
             std::fill_n(buffer.stale_rows.begin() + first_row, row_count, true);
         }
         if (target_ != nullptr) {
-            bring_up_to_date(*target_, access);
+            bring_up_to_date(*target_, screen);
         }
     }
 
@@ -149,7 +150,7 @@ private:
 
     // Copies the Screen's rows that changed since `buffer` was last shown into it, each pixel a
     // block of the scale, and marks the areas they cover damaged; the borders too when due.
-    void bring_up_to_date(WindowBuffer& buffer, ScreenAccess& access) {
+    void bring_up_to_date(WindowBuffer& buffer, ConstPixelView screen) {
         const bool whole = buffer.borders_stale;
         if (whole) {
             SDL_FillRect(buffer.pixels, nullptr, 0);
@@ -169,7 +170,7 @@ private:
                 buffer.stale_rows[row++] = false;
             }
             if (const std::optional<SDL_Rect> shown =
-                    blit_screen_rows(access, first_row, row - first_row, buffer.pixels)) {
+                    blit_screen_rows(screen, first_row, row - first_row, buffer.pixels)) {
                 damage(*shown);
             }
             damaged_ = true;

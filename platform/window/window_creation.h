@@ -6,7 +6,7 @@
 #include "platform/graphics/screen.h"
 #include "platform/result/result.h"
 #include "platform/window/present_path.h"
-#include "platform/window/window.h"
+#include "platform/window/window_options.h"
 
 struct SDL_Window;
 

@@ -23,6 +23,7 @@ struct XlibFunctions {
     decltype(&XCloseDisplay) close_display = nullptr;
     decltype(&XSelectInput) select_input = nullptr;
     decltype(&XSync) sync = nullptr;
+    decltype(&XGetWindowAttributes) get_window_attributes = nullptr;
 };
 
 template <typename Function>
@@ -43,6 +44,7 @@ const XlibFunctions& xlib() {
             find_function(library, "XCloseDisplay", found.close_display);
             find_function(library, "XSelectInput", found.select_input);
             find_function(library, "XSync", found.sync);
+            find_function(library, "XGetWindowAttributes", found.get_window_attributes);
         }
         return found;
     }();
@@ -173,12 +175,24 @@ void end_program_when_gone(SDL_Window* window) {
     }
 }
 
+// Why nothing can be drawn into the host's `window`, shown through `display`; empty where it
+// can be. Any error about the window meanwhile is noted as its absence.
+std::string undrawable_reason(Display* display, Window window) {
+    XWindowAttributes attributes{};
+    if (xlib().get_window_attributes(display, window, &attributes) == 0) {
+        return "no such window";
+    }
+    // Only input goes to such a window; drawing into it is an error of the X server's.
+    return attributes.c_class == InputOnly ? "it is an input-only window" : "";
+}
+
 Result<SDL_Window*> adopt_host_window(std::uint32_t id) {
     const Window window = id != 0 ? id : root_window();
     if (window == 0) {
         return Failure{"draw into", "the root window", "the X display could not be opened"};
     }
-    if (xlib().select_input == nullptr || xlib().sync == nullptr) {
+    if (xlib().select_input == nullptr || xlib().sync == nullptr ||
+        xlib().get_window_attributes == nullptr) {
         return Failure{"draw into", window_name(window), "Xlib is not loaded"};
     }
     host_window_missing = false;
@@ -187,21 +201,26 @@ Result<SDL_Window*> adopt_host_window(std::uint32_t id) {
     SDL_Window* adopted =
         SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<std::uintptr_t>(window)));
     const X11Window x11 = adopted != nullptr ? x11_window_of(adopted) : X11Window{};
+    std::string reason = adopted == nullptr ? SDL_GetError() : "it is no X11 window";
     if (x11.display != nullptr) {
         // Its size and exposures only: the host owns the keyboard and the pointer.
         xlib().select_input(x11.display, window, StructureNotifyMask | ExposureMask);
         xlib().sync(x11.display, False);
+        reason = undrawable_reason(x11.display, window);
     }
-    adopting_host_window = false;
-    if (adopted != nullptr && x11.display != nullptr && !host_window_missing) {
+    if (host_window_missing) {
+        reason = "no such window";
+    }
+    if (reason.empty()) {
+        adopting_host_window = false;
         return adopted;
     }
-    const std::string reason = host_window_missing  ? "no such window"
-                               : adopted == nullptr ? SDL_GetError()
-                                                    : "it is no X11 window";
+    // Still adopting: SDL's requests about the missing window, as it destroys its own, must
+    // not end the program.
     if (adopted != nullptr) {
         SDL_DestroyWindow(adopted);
     }
     end_program_when_gone(nullptr);
+    adopting_host_window = false;
     return Failure{"draw into", window_name(window), reason};
 }

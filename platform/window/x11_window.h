@@ -24,6 +24,6 @@ void end_program_when_gone(SDL_Window* window);
 // The X window `id` (0: the root window of DISPLAY) that another program owns, a screen saver
 // host's, as an SDL window that draws into it; only its size changes and exposures are asked
 // for, no input. From now on the program ends at once, silently and with status 0, when that
-// window is destroyed. Fails, saying why, where there is no such window.
+// window is destroyed. Fails, saying why, where there is no such window or it takes no drawing.
 // On Windows (host_window_windows.cpp) `id` is the handle of a screen saver's preview window.
 Result<SDL_Window*> adopt_host_window(std::uint32_t id);

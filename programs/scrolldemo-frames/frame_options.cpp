@@ -1,6 +1,8 @@
 #include "programs/scrolldemo-frames/frame_options.h"
 #include "platform/files/utf8_path.h"
 
+#include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <filesystem>
 #include <limits>
@@ -8,10 +10,10 @@
 
 #include "demo/frame_state.h"
 #include "demo/run_demo.h"
-#include "demo/whole_number.h"
 #include "platform/graphics/colour.h"
 #include "platform/sound/song_render.h"
 #include "programs/scrolldemo-frames/help_text.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 
@@ -34,62 +36,74 @@ std::string seed_values() {
     return between(0, std::numeric_limits<std::uint32_t>::max());
 }
 
+// The text of `format` with its fields filled in, as printf fills them. The help is one
+// format, handed on by its address: pieces joined to strings would be copied in parts of a few
+// bytes, which leave their words cut short in the binary (where lintian reads them as
+// misspellings).
+[[gnu::format(printf, 1, 2)]] std::string formatted(const char* format, ...) {
+    std::va_list fields;
+    va_start(fields, format);
+    std::va_list fields_again;
+    va_copy(fields_again, fields);
+    const int length = std::vsnprintf(nullptr, 0, format, fields);
+    va_end(fields);
+    std::string text(static_cast<std::size_t>(std::max(length, 0)), '\0');
+    std::vsnprintf(text.data(), text.size() + 1, format, fields_again);
+    va_end(fields_again);
+    return text;
+}
+
 std::string help_text() {
     const FrameOptions defaults;
     const std::string screen_size =
         std::to_string(demo_screen_width) + "x" + std::to_string(demo_screen_height);
-    return "Usage: scrolldemo-frames [OPTION]... --out DIR FRAME...\n"
-           "  or:  scrolldemo-frames [OPTION]... --stream FRAME...\n"
-           "  or:  scrolldemo-frames [OPTION]... --music FILE.wav FRAME...\n"
-           "Run the Kurvolino demo's frames headless, without window, sound or pacing,\n"
-           "and save the frames asked for, and their music. Frame 0 is the backdrop,\n"
-           "frame n the end of frame n. It reads \"horse.bmp\" (and with --music\n"
-           "\"Zu_lom.xm\") from the working directory.\n"
-           "\n"
-           "FRAME is a number, A..B (A to B, both included) or A..B:STEP (every STEP-th\n"
-           "from A), up to " +
-           std::to_string(last_frame_in_32_bits) +
-           "; lists and ranges mix, and each frame is written\n"
-           "once, in ascending order.\n"
-           "\n"
-           "  -C, --directory=DIR  change into DIR first (a relative --out or --music is\n"
-           "                         then taken from there)\n"
-           "      --out=DIR        write frame-NNNNNN.png (or .raw) files into DIR, made\n"
-           "                         if missing\n"
-           "      --raw            write the Screen's Colours, " +
-           screen_size + "x" + std::to_string(sizeof(Colour)) +
-           " bytes a frame,\n"
-           "                         each 0x00RRGGBB little-endian (bytes B, G, R, 0),\n"
-           "                         instead of PNG\n" +
-           frames_help_stream +
-           "      --music=FILE     also write the music of the frames, which must follow\n"
-           "                         each other without gaps, as a 16-bit stereo WAV\n"
-           "                         file: the song as the demo plays it, from frame A's\n"
-           "                         start to frame B's end\n"
-           "      --rate=N         the music's samples a second, " +
-           between(lowest_song_rate, highest_song_rate) + " (default\n" +
-           "                         " + std::to_string(defaults.rate) +
-           ")\n"
-           "      --fps=N          the frames a second the recording stands for, " +
-           between(lowest_fps, highest_fps) + "\n" + "                         (default " +
-           std::to_string(defaults.fps) +
-           "): frame n is shown from n/N seconds on\n"
-           "      --seed=N         seed the random source with N (" +
-           seed_values() +
-           "), not\n"
-           "                         the clock\n"
-           "      --help           show this help and exit\n"
-           "      --version        show the version and exit\n"
-           "\n"
-           "Every file is written under a temporary name and renamed when complete;\n" +
-           frames_help_stopping +
-           "PNGs are encoded on every core. While it renders, a progress line is shown on\n"
-           "standard error when that is a terminal.\n" +
-           frames_help_video(screen_size) +
-           "\n"
-           "Exit status: 0 when every frame was written; 1 when one could not be, or the\n"
-           "music could not be read or written; 2 for a bad command line or a DIR that\n"
-           "cannot be entered.\n";
+    return formatted(
+        "Usage: scrolldemo-frames [OPTION]... --out DIR FRAME...\n"
+        "  or:  scrolldemo-frames [OPTION]... --stream FRAME...\n"
+        "  or:  scrolldemo-frames [OPTION]... --music FILE.wav FRAME...\n"
+        "Run the Kurvolino demo's frames headless, without window, sound or pacing,\n"
+        "and save the frames asked for, and their music. Frame 0 is the backdrop,\n"
+        "frame n the end of frame n. It reads \"horse.bmp\" (and with --music\n"
+        "\"Zu_lom.xm\") from the working directory.\n"
+        "\n"
+        "FRAME is a number, A..B (A to B, both included) or A..B:STEP (every STEP-th\n"
+        "from A), up to %lld; lists and ranges mix, and each frame is written\n"
+        "once, in ascending order.\n"
+        "\n"
+        "  -C, --directory=DIR  change into DIR first (a relative --out or --music is\n"
+        "                         then taken from there)\n"
+        "      --out=DIR        write frame-NNNNNN.png (or .raw) files into DIR, made\n"
+        "                         if missing\n"
+        "      --raw            write the Screen's Colours, %sx%zu bytes a frame,\n"
+        "                         each 0x00RRGGBB little-endian (bytes B, G, R, 0),\n"
+        "                         instead of PNG\n"
+        "%s"
+        "      --music=FILE     also write the music of the frames, which must follow\n"
+        "                         each other without gaps, as a 16-bit stereo WAV\n"
+        "                         file: the song as the demo plays it, from frame A's\n"
+        "                         start to frame B's end\n"
+        "      --rate=N         the music's samples a second, %s (default\n"
+        "                         %d)\n"
+        "      --fps=N          the frames a second the recording stands for, %s\n"
+        "                         (default %d): frame n is shown from n/N seconds on\n"
+        "      --seed=N         seed the random source with N (%s), not\n"
+        "                         the clock\n"
+        "      --help           show this help and exit\n"
+        "      --version        show the version and exit\n"
+        "\n"
+        "Every file is written under a temporary name and renamed when complete;\n"
+        "%s"
+        "PNGs are encoded on every core. While it renders, a progress line is shown on\n"
+        "standard error when that is a terminal.\n"
+        "%s"
+        "\n"
+        "Exit status: 0 when every frame was written; 1 when one could not be, or the\n"
+        "music could not be read or written; 2 for a bad command line or a DIR that\n"
+        "cannot be entered.\n",
+        static_cast<long long>(last_frame_in_32_bits), screen_size.c_str(), sizeof(Colour),
+        frames_help_stream, between(lowest_song_rate, highest_song_rate).c_str(), defaults.rate,
+        between(lowest_fps, highest_fps).c_str(), defaults.fps, seed_values().c_str(),
+        frames_help_stopping, frames_help_video(screen_size).c_str());
 }
 
 // The value of `option` when `text` spells a whole number lowest..highest; else its refusal.

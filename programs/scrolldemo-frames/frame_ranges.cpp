@@ -8,7 +8,7 @@
 #include <tuple>
 
 #include "demo/frame_state.h"
-#include "demo/whole_number.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 
@@ -170,9 +170,10 @@ Result<FrameRange> parse_frames(const std::string& argument) {
         range = {*first, *last, *step};
     }
     if (held(range).last > last_frame_in_32_bits) {
+        // Beyond it the colour wheel's position would no longer fit the demo's 32 bits.
         return whole_line(quoted + " goes beyond the demo's last frame, " +
                           std::to_string(last_frame_in_32_bits) +
-                          ": from there on its hueBase leaves 32 bits");
+                          " (about 52 days in at 60 frames a second)");
     }
     return range;
 }

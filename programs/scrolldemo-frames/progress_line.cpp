@@ -29,6 +29,6 @@ void draw_progress(ProgressLine& line, const std::function<std::string()>& done,
     const double rate = seconds > 0 ? static_cast<double>(frames_run) / seconds : 0;
     const long long left =
         rate > 0 ? static_cast<long long>(static_cast<double>(frames_to_run) / rate) : 0;
-    std::fprintf(stderr, "\r%s: %s, %.0f frames/s, %lld:%02lld left\033[K%s", frame_program().name,
-                 done().c_str(), rate, left / 60, left % 60, finished ? "\n" : "");
+    std::fprintf(stderr, "\r%s: %s, %.0f frames/s, %s left\033[K%s", frame_program().name,
+                 done().c_str(), rate, time_left_text(left).c_str(), finished ? "\n" : "");
 }

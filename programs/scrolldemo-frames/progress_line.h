@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -15,11 +16,24 @@ struct ProgressLine {
     Clock::time_point drawn = Clock::now();
 };
 
+// `seconds` as the line shows the time left: M:SS, or H:MM:SS from an hour on.
+inline std::string time_left_text(long long seconds) {
+    char text[32];
+    if (seconds < 3600) {
+        std::snprintf(text, sizeof text, "%lld:%02lld", seconds / 60, seconds % 60);
+    } else {
+        std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", seconds / 3600, seconds / 60 % 60,
+                      seconds % 60);
+    }
+    return text;
+}
+
 // A line on a terminal's standard error when there is one, else a line never drawn.
 ProgressLine progress_line_on_terminal();
 
-// Draws "scrolldemo-frames: DONE, R frames/s, M:SS left", with DONE from `done`, R from
-// `frames_run` since the line began and the time left from the `frames_to_run` still ahead.
+// Draws "scrolldemo-frames: DONE, R frames/s, T left", with DONE from `done`, R from
+// `frames_run` since the line began and the time left T, in time_left_text, from the
+// `frames_to_run` still ahead.
 // Not within 0.1 s of the last drawing unless `finished`, which ends the line.
 void draw_progress(ProgressLine& line, const std::function<std::string()>& done,
                    std::int64_t frames_run, std::int64_t frames_to_run, bool finished);

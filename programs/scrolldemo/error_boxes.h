@@ -9,6 +9,7 @@
 // captioned `caption` before it ends, with its status unchanged.
 bool error_lines_to_boxes(const char* caption);
 
-// Shows the lines collected so far, if any, in one box that says how to set the folder right,
-// and forgets them: the lines of a missing or refused file, once the backdrop is drawn.
-void show_start_lines();
+// Shows the lines collected so far, if any, in one box, and forgets them: the lines of the
+// start (a missing or refused file, no sound device), once the backdrop is drawn. The box says
+// how to set the folder right when `file_refused`, a file's line being among them.
+void show_start_lines(bool file_refused);

@@ -6,4 +6,4 @@ bool error_lines_to_boxes(const char* /*caption*/) {
     return false;
 }
 
-void show_start_lines() {}
+void show_start_lines(bool /*file_refused*/) {}

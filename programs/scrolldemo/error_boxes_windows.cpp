@@ -90,8 +90,8 @@ bool error_lines_to_boxes(const char* caption) {
     return true;
 }
 
-void show_start_lines() {
+void show_start_lines(bool file_refused) {
     if (const std::string lines = take_collected(); !lines.empty()) {
-        show_box(lines + start_advice, MB_ICONWARNING);
+        show_box(file_refused ? lines + start_advice : lines, MB_ICONWARNING);
     }
 }

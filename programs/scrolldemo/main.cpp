@@ -1,17 +1,13 @@
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <system_error>
 #include <vector>
 
 #include "demo/backdrop.h"
 #include "demo/run_demo.h"
-#include "demo/whole_number.h"
 #include "platform/console/console.h"
 #include "platform/files/utf8_path.h"
 #include "platform/graphics/bmp.h"
@@ -21,17 +17,13 @@
 #include "programs/scrolldemo/screen_saver.h"
 #include "programs/shared/build_info.h"
 #include "programs/shared/command_line.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 
 constexpr int scale_option = 256;
 constexpr int fullscreen_option = 257;
-constexpr int window_id_option = 258;
-constexpr int root_option = 259;
-constexpr int music_option = 260;
-
-// Set by XScreenSaver to the window a display mode draws into.
-constexpr char host_window_variable[] = "XSCREENSAVER_WINDOW";
+constexpr int rate_option = 261;
 
 // The help text, around the installed asset folder.
 constexpr char help_before_folder[] =
@@ -50,6 +42,9 @@ constexpr char help_after_folder[] =
     "                         1), at most the largest that fits the display;\n"
     "                         auto: that largest\n"
     "      --fullscreen     fill the display, at the largest whole scale that fits\n"
+    "      --rate=N         draw N frames a second, N = 1..1000, each shown at the\n"
+    "                         first refresh of the display at or after its time;\n"
+    "                         display (default): a frame every refresh\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -62,7 +57,9 @@ constexpr char help_after_folder[] =
     "                         into the root window\n"
     "      --music          play the music there too\n"
     "XSCREENSAVER_WINDOW set alone works as --root does. -window-id ID and -root\n"
-    "are taken too. SIGTERM, SIGINT, SIGHUP or the window's end then end it with\n"
+    "are taken too; XScreenSaver's -window, -mono, -install, -visual NAME and -fps\n"
+    "are taken and ignored. It draws 60 frames a second there unless --rate says\n"
+    "otherwise. SIGTERM, SIGINT, SIGHUP or the window's end then end it with\n"
     "status 0.\n"
     "\n"
     "Exit status: 0 when Escape ended it; 1 when no window could be opened or the\n"
@@ -85,69 +82,21 @@ std::optional<int> parse_scale(const std::string& text) {
     return scale;
 }
 
+std::optional<int> parse_frame_rate(const std::string& text) {
+    if (text == "display") {
+        return display_frame_rate;
+    }
+    const std::optional<int> rate = parse_whole_number<int>(text);
+    if (!rate || *rate < lowest_frame_rate || *rate > highest_frame_rate) {
+        return std::nullopt;
+    }
+    return rate;
+}
+
 void report_reduced_scale(int requested_scale, int shown_scale, int area_width, int area_height) {
     std::fprintf(stderr,
                  "%s: --scale=%d does not fit the display's usable %dx%d; showing --scale=%d\n",
                  demo_program_name, requested_scale, area_width, area_height, shown_scale);
-}
-
-// XScreenSaver's options are written with one dash; getopt_long wants two.
-std::vector<char*> with_two_dashes(int argc, char** argv) {
-    static char window_id[] = "--window-id";
-    static char root[] = "--root";
-    std::vector<char*> arguments(argv, argv + argc);
-    for (char*& argument : arguments) {
-        if (std::string_view(argument) == "-window-id") {
-            argument = window_id;
-        } else if (std::string_view(argument) == "-root") {
-            argument = root;
-        }
-    }
-    arguments.push_back(nullptr);
-    return arguments;
-}
-
-// The screen saver's window the command line and the environment name, if any, or the line
-// refusing a number that names none.
-struct HostWindowChoice {
-    std::optional<HostWindow> window;
-    std::string refusal;  // empty unless refused
-};
-
-HostWindowChoice parse_host_window(const std::string& source, const std::string& text) {
-    if (const std::optional<std::uint32_t> id = parse_window_number(text)) {
-        return {HostWindow{*id}, {}};
-    }
-    return {std::nullopt,
-            source + " wants a window's number, decimal or 0x hex, not \"" + text + "\""};
-}
-
-// --window-id first; else the host's variable, with or without --root; else --root alone: the
-// root window.
-HostWindowChoice choose_host_window(const std::optional<std::string>& window_id, bool root) {
-    if (window_id) {
-        return parse_host_window("--window-id", *window_id);
-    }
-    if (const char* variable = std::getenv(host_window_variable)) {
-        return parse_host_window(host_window_variable, variable);
-    }
-    if (root) {
-        return {HostWindow{}, {}};
-    }
-    return {};
-}
-
-// A screen saver host ends its display mode with a signal; that is the mode's normal end.
-#if defined(_WIN32)
-constexpr int host_signals[] = {SIGTERM, SIGINT};  // Windows has no SIGHUP
-#else
-constexpr int host_signals[] = {SIGTERM, SIGINT, SIGHUP};
-#endif
-
-void end_on_host_signals() {
-    for (const int signal_number : host_signals) {
-        std::signal(signal_number, [](int) { std::_Exit(0); });
-    }
 }
 
 bool in_working_directory(const char* file_name) {
@@ -203,15 +152,26 @@ int run_in_window(const ProgramInfo& info, const WindowOptions& window_options, 
     if (!silent) {
         host.open_sound = open_sound_output;
     }
-    host.sound_refused = [&info](const Failure& failure) { report_no_sound(info, failure); };
-    host.asset_refused = [&info](DemoAsset asset, const char* file_name, const Failure& failure) {
+    bool asset_refused = false;
+    host.asset_refused = [&info, &asset_refused](DemoAsset asset, const char* file_name,
+                                                 const Failure& failure) {
         report_refused_asset(info, asset, file_name, failure);
+        asset_refused = true;
+    };
+    // Without a device the song is never loaded; a missing song is told all the same, since it
+    // would stay silent on a machine with sound too.
+    host.sound_refused = [&info, &host](const Failure& failure) {
+        report_no_sound(info, failure);
+        if (const Result<> song = check_song_file(music_file_name); !song) {
+            host.asset_refused(DemoAsset::music, music_file_name, song.failure());
+        }
     };
     if (lines_in_boxes) {
-        // What the start had to say (a missing file, no sound) in one box before frame 1.
-        host.after_drawing = [](std::int64_t frame, Screen&) {
+        // What the start had to say (a missing file, no sound) in one box before frame 1, with
+        // the advice about the folder only where a file was missing or refused.
+        host.after_drawing = [&asset_refused](std::int64_t frame, Screen&) {
             if (frame == 0) {
-                show_start_lines();
+                show_start_lines(asset_refused);
             }
             return true;
         };
@@ -236,31 +196,42 @@ int main(int argc, char** argv) {
         use_installed_files_when_none_here(CommandLine{});
         return run_in_window(info, saver->window_options, true, lines_in_boxes);
     }
-    std::vector<char*> arguments = with_two_dashes(argc, argv);
+    DisplayModeArguments arguments = display_mode_arguments(argc, argv);
+    if (!arguments.refusal.empty()) {
+        return refuse_command_line(info, arguments.refusal);
+    }
+    std::vector<option> options = {{"scale", required_argument, nullptr, scale_option},
+                                   {"fullscreen", no_argument, nullptr, fullscreen_option},
+                                   {"rate", required_argument, nullptr, rate_option}};
+    for (const option& display_mode_option : display_mode_options()) {
+        options.push_back(display_mode_option);
+    }
     const CommandLine command_line =
-        read_command_line(argc, arguments.data(), info,
-                          {{"scale", required_argument, nullptr, scale_option},
-                           {"fullscreen", no_argument, nullptr, fullscreen_option},
-                           {"window-id", required_argument, nullptr, window_id_option},
-                           {"root", no_argument, nullptr, root_option},
-                           {"music", no_argument, nullptr, music_option}});
+        read_command_line(static_cast<int>(arguments.arguments.size()) - 1,
+                          arguments.arguments.data(), info, options);
     if (command_line.exit_status) {
         return *command_line.exit_status;
     }
     WindowOptions window_options;
     bool scale_given = false;
-    std::optional<std::string> window_id;
-    bool root = false;
-    bool music = false;
+    bool rate_given = false;
+    DisplayModeRequest display_mode;
     for (const auto& [id, value] : command_line.options) {
+        if (read_display_mode_option(display_mode, id, value)) {
+            continue;
+        }
         if (id == fullscreen_option) {
             window_options.fullscreen = true;
-        } else if (id == window_id_option) {
-            window_id = value;
-        } else if (id == root_option) {
-            root = true;
-        } else if (id == music_option) {
-            music = true;
+        } else if (id == rate_option) {
+            const std::optional<int> rate = parse_frame_rate(value);
+            if (!rate) {
+                return refuse_value(info, "--rate wants a whole number " +
+                                              std::to_string(lowest_frame_rate) + ".." +
+                                              std::to_string(highest_frame_rate) +
+                                              " or display, not \"" + value + "\"");
+            }
+            window_options.frame_rate = *rate;
+            rate_given = true;
         } else if (const std::optional<int> scale = parse_scale(value)) {
             window_options.scale = *scale;
             scale_given = true;
@@ -277,7 +248,7 @@ int main(int argc, char** argv) {
     if (scale_given && window_options.fullscreen) {
         return refuse_command_line(info, "--scale and --fullscreen cannot be used together");
     }
-    const HostWindowChoice host_window = choose_host_window(window_id, root);
+    const HostWindowChoice host_window = choose_host_window(display_mode);
     if (!host_window.refusal.empty()) {
         return refuse_value(info, host_window.refusal);
     }
@@ -286,9 +257,13 @@ int main(int argc, char** argv) {
         return refuse_command_line(info, "--fullscreen draws into no screen saver's window");
     }
     if (host_window.window) {
-        // The host's window shows as much of the demo as fits, unless a smaller scale is asked.
+        // The host's window shows as much of the demo as fits, unless a smaller scale is asked,
+        // at the pace the demo was made for on any display, unless another is asked.
         if (!scale_given) {
             window_options.scale = fitting_scale;
+        }
+        if (!rate_given) {
+            window_options.frame_rate = demo_frame_rate;
         }
         end_on_host_signals();
     } else {
@@ -299,5 +274,6 @@ int main(int argc, char** argv) {
     }
     use_installed_files_when_none_here(command_line);
     // A screen saver is silent unless asked: the user has walked away, others may not have.
-    return run_in_window(info, window_options, host_window.window && !music, lines_in_boxes);
+    return run_in_window(info, window_options, host_window.window && !display_mode.music,
+                         lines_in_boxes);
 }

@@ -68,7 +68,9 @@ std::string refusal_of(int id, char** argv, const std::vector<option>& options) 
     if (long_form && optopt != 0 && takes_no_value(options, optopt)) {
         return "option '" + option_name(argument) + "' takes no value";
     }
-    if (!long_form && optopt != 0) {
+    // Any other option getopt_long names is an unknown short one; inside a cluster (-xy) it has
+    // not yet stepped past the cluster, so argv[optind - 1] is the argument before it.
+    if (optopt != 0) {
         return std::string("unknown option '-") + static_cast<char>(optopt) + "'";
     }
     const std::vector<std::string> candidates =

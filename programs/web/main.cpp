@@ -12,9 +12,9 @@
 #include <string>
 
 #include "demo/run_demo.h"
-#include "demo/whole_number.h"
 #include "platform/web/page_screen.h"
 #include "platform/web/page_sound.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
 #
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
-# fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
-# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, wayland-toggle,
-# wayland-lost, installed-folder, no-sound-device, clean-exit. With "-opengl" after it, the
-# window is drawn through SDL's OpenGL renderer, as on a machine with a graphics driver, in place
-# of the window's own surface that Xvfb gets.
+# fullscreen-toggle, resized-to-screen, close, clean-exit, escape, sound, no-music,
+# no-sound-device, no-picture, no-display, display-lost, window-destroyed, opengl-unused,
+# sigterm, sigint, wayland, wayland-scaled, wayland-toggle, wayland-lost, installed-folder.
+# With "-opengl" after it, the window is drawn through SDL's OpenGL renderer, as on a machine
+# with a graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -27,8 +27,8 @@ fail() {
     exit 1
 }
 
-# shellcheck source=tests/e2e/x_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=tools/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/x_session.sh"
 
 # Starts the demo in a copy of the assets, less the files named in `missing`, with the
 # arguments given.
@@ -353,7 +353,10 @@ no-display)
 1|${window_error}SDL's video driver "offscreen" shows nothing$|SDL_VIDEODRIVER=offscreen|
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$||--scale=2 --fullscreen
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$|DISPLAY=$gone_display|--fullscreen --scale=auto
+1|${window_error}no display: neither DISPLAY nor WAYLAND_DISPLAY is set$||--rate=1000
+1|${window_error}no display: neither DISPLAY nor WAYLAND_DISPLAY is set$||--rate=display
 2|^scrolldemo: --scale wants a whole number 1..8 or auto, not "automatic"$||--scale=automatic
+2|^scrolldemo: --rate wants a whole number 1..1000 or display, not "fast"$||--rate=fast
 EOF
     ;;
 display-lost)

@@ -3,18 +3,21 @@
 // of the window manager's hands (override-redirect), so that it stays there whole, where a
 // screenshot can read it. Its number goes to standard output in 0x hex, and it stays until the
 // process is ended; the checks resize and destroy it from outside (xdotool windowsize,
-// windowclose).
+// windowclose). With "input-only" the window is one that takes input and shows nothing, which
+// no program can draw into.
 //
-//   host_window WIDTH HEIGHT
+//   host_window WIDTH HEIGHT [input-only]
 
 #include <X11/Xlib.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: host_window WIDTH HEIGHT\n");
+    const bool input_only = argc == 4 && std::strcmp(argv[3], "input-only") == 0;
+    if (argc != 3 && !input_only) {
+        std::fprintf(stderr, "usage: host_window WIDTH HEIGHT [input-only]\n");
         return 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -27,9 +30,11 @@ int main(int argc, char** argv) {
     XSetWindowAttributes attributes{};
     attributes.background_pixel = BlackPixel(display, DefaultScreen(display));
     attributes.override_redirect = True;
-    const Window window =
-        XCreateWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, CopyFromParent,
-                      InputOutput, CopyFromParent, CWBackPixel | CWOverrideRedirect, &attributes);
+    // An input-only window has no background to set.
+    const Window window = XCreateWindow(
+        display, DefaultRootWindow(display), 0, 0, width, height, 0,
+        input_only ? 0 : CopyFromParent, input_only ? InputOnly : InputOutput, CopyFromParent,
+        input_only ? CWOverrideRedirect : CWBackPixel | CWOverrideRedirect, &attributes);
     XStoreName(display, window, "host window");
     XMapWindow(display, window);
     XSync(display, False);

@@ -16,8 +16,8 @@
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
 # asset-lines: the line scrolldemo prints for a missing, a refused and a present file.
 # package: lintian -I --pedantic (no error or warning, no hardening tag, no section left to
-#   strip), the package's fields and files, the same layout under /usr, and the AppStream file
-#   with the desktop entry it names.
+#   strip, no misspelt word in a binary), the package's fields and files, the same layout under
+#   /usr, and the AppStream file with the desktop entry it names.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -29,8 +29,8 @@ fail() {
     exit 1
 }
 
-# shellcheck source=tests/e2e/x_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=tools/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/x_session.sh"
 
 # The files under PREFIX, as cmake --install and the package lay them out.
 expected_files() {
@@ -63,6 +63,11 @@ share/xscreensaver/config/kurvolino.xml
 EOF
 }
 
+# The links among them: the display mode's man page, by the mode's name.
+expected_links() {
+    echo share/man/man6/kurvolino.6.gz
+}
+
 entry_name=share/applications/org.example.kurvolino.desktop
 
 # Installs the build into $work/root; sets `tree` to the installed prefix's folder.
@@ -79,6 +84,8 @@ check_tree() {
     local prefix=$1
     diff <(expected_files) <(cd "$tree" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
         fail "the installed files differ from the layout (< expected, > installed)"
+    diff <(expected_links) <(cd "$tree" && find . -type l -printf '%P\n' | LC_ALL=C sort) ||
+        fail "the installed links differ from the layout (< expected, > installed)"
     for program in bin/rlesample bin/scrolldemo-frames bin/scrolldemo-record games/scrolldemo \
         libexec/xscreensaver/kurvolino; do
         [ -x "$tree/$program" ] || fail "$program is not executable"
@@ -92,6 +99,13 @@ check_tree() {
         fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
     grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
         fail "the desktop entry's name or icon: $(cat "$entry")"
+    # The screen saver's entry: TryExec a plain path, which GLib's hosts read unquoted.
+    local saver_entry="$tree/share/applications/screensavers/kurvolino.desktop"
+    desktop-file-validate "$saver_entry" >"$work/validate.txt" 2>&1 && [ ! -s "$work/validate.txt" ] ||
+        fail "desktop-file-validate of the screen saver's entry: $(cat "$work/validate.txt")"
+    grep -qxF "TryExec=$prefix/libexec/xscreensaver/kurvolino" "$saver_entry" &&
+        grep -qxF "Exec=\"$prefix/libexec/xscreensaver/kurvolino\" --root" "$saver_entry" ||
+        fail "the screen saver's entry does not run the installed mode: $(grep Exec "$saver_entry")"
 
     local metainfo="$tree/share/metainfo/org.example.kurvolino.metainfo.xml"
     # Valid, and without even a pedantic or informational remark.
@@ -129,6 +143,11 @@ check_tree() {
     done
     zgrep -q "$prefix/share/games/kurvolino" "$tree/share/man/man6/scrolldemo.6.gz" ||
         fail "scrolldemo(6) does not name the installed folder"
+    # XScreenSaver's "Documentation..." runs `man kurvolino`, the display mode's name.
+    local mode_page
+    mode_page=$(MANPATH="$tree/share/man" man -w kurvolino 2>&1) || true
+    [ "$mode_page" = "$tree/share/man/man6/scrolldemo.6.gz" ] ||
+        fail "man kurvolino does not open scrolldemo(6): $mode_page"
     zgrep -qi 'ignores any arguments' "$tree/share/man/man1/rlesample.1.gz" ||
         fail "rlesample(1) does not say that it ignores its arguments"
     # The recorder names the renderer and the assets of this prefix.
@@ -233,6 +252,7 @@ command-line)
     done <<EOF
 0|^Usage: scrolldemo \[OPTION\]\.\.\.$||"\$scrolldemo" --help
 0|--scale=N||"\$scrolldemo" --help
+0|--rate=N||"\$scrolldemo" --help
 0|^scrolldemo \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$scrolldemo" --version
 1||$window_error|"\$scrolldemo"
 1||$window_error|"\$scrolldemo" -C "\$assets"
@@ -250,6 +270,10 @@ command-line)
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "9"$|"\$scrolldemo" --scale 9
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "2x"$|"\$scrolldemo" --scale=2x
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not ""$|"\$scrolldemo" --scale=
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "0"$|"\$scrolldemo" --rate=0
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "1001"$|"\$scrolldemo" --rate 1001
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "60.0"$|"\$scrolldemo" --root --rate=60.0
+2||^scrolldemo: option '--rate' needs a value.$try_help$|"\$scrolldemo" --rate
 0|^Usage: scrolldemo-frames ||"\$frames" --help
 0|--stream||"\$frames" --help
 0|^scrolldemo-frames \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$frames" --version
@@ -271,11 +295,11 @@ asset-lines)
     hint=""
     [ -d "$prefix/share/games/kurvolino" ] &&
         hint=" (scrolldemo -C $prefix/share/games/kurvolino finds the installed one)"
-    for case in missing refused truncated present; do
+    for case in missing no-device refused truncated present; do
         run="$work/$case"
         mkdir "$run"
         case $case in
-        missing) ;;
+        missing | no-device) ;;
         refused)
             mkfifo "$run/Zu_lom.xm"
             mkdir "$run/horse.bmp"
@@ -287,11 +311,16 @@ asset-lines)
             ;;
         present) cp "$assets"/* "$run/" ;;
         esac
-        start_in "$run" "$scrolldemo"
+        # Without a sound device the song is not loaded, and its absence is told all the same.
+        audio_driver=disk
+        [ "$case" != no-device ] || audio_driver=none
+        start_in "$run" env SDL_AUDIODRIVER="$audio_driver" "$scrolldemo"
         expected=()
         case $case in
-        missing)
-            expected=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
+        missing | no-device)
+            [ "$case" != no-device ] ||
+                expected=("scrolldemo: cannot open a sound device: Audio target 'none' not available; the demo runs silent")
+            expected+=("scrolldemo: \"Zu_lom.xm\" in $run: cannot open: No such file or directory; the demo runs silent$hint"
                 "scrolldemo: \"horse.bmp\" in $run: cannot open: No such file or directory; the demo runs without its picture$hint")
             ;;
         refused)
@@ -323,6 +352,9 @@ package)
         fail "sections left in the programs: $(grep ': binary-has-unneeded-section ' "$work/lintian.txt")"
     ! grep -Eq ': hardening-no-(bindnow|fortify-functions) ' "$work/lintian.txt" ||
         fail "built without Debian's hardening flags: $(grep ': hardening-' "$work/lintian.txt")"
+    # Words of a text cut into short pieces show in a binary as misspelt fragments.
+    ! grep -q ': spelling-error-in-binary ' "$work/lintian.txt" ||
+        fail "misspelt words in the programs: $(grep ': spelling-error-in-binary ' "$work/lintian.txt")"
     fields=$(dpkg-deb --field "$deb" Section Depends Recommends Suggests Description)
     grep -qx 'Section: graphics' <<<"$fields" || fail "not in section graphics: $fields"
     grep -Eq '^Depends: .*libsdl2-2\.0-0.*' <<<"$fields" &&
@@ -336,7 +368,7 @@ package)
     grep -qx 'Suggests: xscreensaver' <<<"$fields" ||
         fail "the package does not suggest xscreensaver for its display mode: $fields"
     # Every file of the package lies in the layout under /usr.
-    diff <(expected_files | sed 's|^|usr/|') \
+    diff <({ expected_files && expected_links; } | LC_ALL=C sort | sed 's|^|usr/|') \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||
         fail "the package's files differ from the layout (< expected, > packaged)"
     dpkg-deb -x "$deb" "$work/root"

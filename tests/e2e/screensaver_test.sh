@@ -6,8 +6,8 @@
 #
 #   screensaver_test.sh CHECK SCROLLDEMO ASSETS_DIR HOST_WINDOW
 #
-# CHECK is one of: window-id, preview, resized, destroyed, signals, command-line, settings,
-# xscreensaver. Every wait polls with a bounded timeout; everything started here is stopped on
+# CHECK is one of: window-id, preview, resized, destroyed, signals, standard-options,
+# command-line, settings, xscreensaver. Every wait polls with a bounded timeout; everything started here is stopped on
 # exit.
 set -euo pipefail
 
@@ -22,12 +22,13 @@ fail() {
     exit 1
 }
 
-# shellcheck source=tests/e2e/x_session.sh
-source "$(dirname "${BASH_SOURCE[0]}")/x_session.sh"
+# shellcheck source=tools/x_session.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../tools/x_session.sh"
 
-# Makes a host's window of WIDTH x HEIGHT; sets `window` to its number.
+# Makes a host's window of WIDTH x HEIGHT (input-only with a third argument "input-only");
+# sets `window` to its number.
 make_host_window() {
-    "$host_window" "$1" "$2" >"$work/host_window" &
+    "$host_window" "$@" >"$work/host_window" &
     pids+=($!)
     wait_for 5 test -s "$work/host_window" || fail "host_window made no window"
     window=$(cat "$work/host_window")
@@ -190,10 +191,30 @@ signals)
         [ "$demo_status" = 0 ] || fail "exit status $demo_status after SIG$signal"
     done
     ;;
-command-line)
-    # Window numbers that name none are refused before anything opens; one that names no window
-    # on the display fails with one line and status 1.
+standard-options)
+    # XScreenSaver's standard options that the mode has no use for change nothing: with them it
+    # draws into the window in XSCREENSAVER_WINDOW as --root alone does, printing nothing.
     start_display
+    make_host_window 640 480
+    export XSCREENSAVER_WINDOW=$window
+    for options in "-window -mono -install -visual default --root" "-fps --root"; do
+        read -r -a words <<<"$options"
+        start_saver "${words[@]}"
+        wait_for 10 frame_shown_at 100 4 ||
+            fail "$options: no frame in the window; stderr: $(cat "$work/stderr")"
+        no_window_of_its_own || fail "$options: the demo opened a window of its own"
+        printed_nothing || fail "$options: it printed: $(cat "$work/stderr")"
+        kill "$demo_pid"
+        wait_for_end 2 || fail "$options: SIGTERM did not end the demo"
+        [ "$demo_status" = 0 ] || fail "$options: exit status $demo_status after SIGTERM"
+    done
+    ;;
+command-line)
+    # Window numbers that name none are refused before anything opens, and so are options that
+    # are neither the program's nor XScreenSaver's standard ones; a number that names no window
+    # on the display fails with one line and status 1. No window manager: without one SDL meets
+    # the missing window on another path (window 1 ended the demo with status 0 there).
+    start_x_server
     # status | all of standard error (regex) | environment | arguments
     while IFS='|' read -r expected_status expected_error environment arguments; do
         read -r -a variables <<<"$environment"
@@ -211,9 +232,22 @@ command-line)
 2|^scrolldemo: XSCREENSAVER_WINDOW wants a window's number, decimal or 0x hex, not "window"$|XSCREENSAVER_WINDOW=window|-root
 2|^scrolldemo: option '--window-id' needs a value.Try 'scrolldemo --help' for more information.$||-window-id
 2|^scrolldemo: --fullscreen draws into no screen saver's window.Try 'scrolldemo --help' for more information.$||--root --fullscreen
+2|^scrolldemo: option '-visual' needs a value.Try 'scrolldemo --help' for more information.$||--root -visual
+2|^scrolldemo: unknown option '-w'.Try 'scrolldemo --help' for more information.$||--root -windows
+2|^scrolldemo: unknown option '--mono'.Try 'scrolldemo --help' for more information.$||--root --mono
 1|^scrolldemo: cannot draw into the X window 0x7ffffff: no such window$||--window-id=0x7ffffff
 1|^scrolldemo: cannot draw into the X window 0x7ffffff: no such window$|XSCREENSAVER_WINDOW=134217727|
+1|^scrolldemo: cannot draw into the X window 0x1: no such window$||--window-id=1
+1|^scrolldemo: cannot draw into the X window 0x1: no such window$|XSCREENSAVER_WINDOW=1|
 EOF
+    # A window that takes only input cannot be drawn into.
+    make_host_window 640 480 input-only
+    status=0
+    (cd "$assets" && env -u XSCREENSAVER_WINDOW timeout 10 "$scrolldemo" --window-id="$window") \
+        2>"$work/stderr" || status=$?
+    [ "$status" = 1 ] && [ "$(cat "$work/stderr")" = \
+        "scrolldemo: cannot draw into the X window $window: it is an input-only window" ] ||
+        fail "an input-only window: status $status; stderr: $(cat "$work/stderr")"
     ;;
 settings)
     # The settings file is well-formed XML with what XScreenSaver reads of it; the desktop
@@ -236,7 +270,8 @@ settings)
     description=$(value "normalize-space(/screensaver/_description)")
     [ -n "$description" ] && [ "$(wc -l <<<"$description")" = 1 ] ||
         fail "the description is not one line"
-    sed -e 's|@KURVOLINO_EXEC_DISPLAY_MODE@|/usr/libexec/xscreensaver/kurvolino|' \
+    sed -e 's|@KURVOLINO_EXEC_DISPLAY_MODE@|"/usr/libexec/xscreensaver/kurvolino"|' \
+        -e 's|@KURVOLINO_TRY_EXEC_DISPLAY_MODE@|/usr/libexec/xscreensaver/kurvolino|' \
         "$source_dir/dist/screensaver/kurvolino.desktop.in" >"$work/kurvolino.desktop"
     desktop-file-validate "$work/kurvolino.desktop" || fail "the desktop entry is not valid"
     grep -qx 'TryExec=/usr/libexec/xscreensaver/kurvolino' "$work/kurvolino.desktop" ||

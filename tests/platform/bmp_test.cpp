@@ -24,7 +24,7 @@
 #include "tests/support/file_bytes.h"
 #include "tests/support/process_io.h"
 #include "tests/support/temp_folder.h"
-#include "tools/bmp_writer.h"
+#include "platform/image_files/bmp_writer.h"
 
 namespace {
 

@@ -2,11 +2,14 @@
 
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -17,6 +20,7 @@
 #include "platform/graphics/draw.h"
 #include "platform/graphics/image.h"
 #include "platform/window/present_timing.h"
+#include "platform/window/quiet_stderr.h"
 #include "platform/window/screen_placement.h"
 #include "tests/support/temp_folder.h"
 
@@ -290,6 +294,16 @@ TEST(Window, RefusesAScaleOutsideOneToEight) {
     }
 }
 
+TEST(Window, RefusesAFrameRateOutsideItsRange) {
+    for (const int frame_rate : {-1, highest_frame_rate + 1, INT_MAX, INT_MIN}) {
+        const OpenedScreen opened =
+            open_screen_with_video_driver(640, 480, 32, "dummy", {.frame_rate = frame_rate});
+        ASSERT_FALSE(opened) << frame_rate;
+        EXPECT_NE(opened.failure().reason.find(std::to_string(frame_rate)), std::string::npos)
+            << opened.failure().reason;
+    }
+}
+
 TEST(Window, OpensBlackAndShowsEveryMarkedRow) {
     std::unique_ptr<Screen> screen = open_test_window();
     ASSERT_NE(screen, nullptr);
@@ -401,6 +415,18 @@ TEST(Window, WaitRetraceSleepsARefreshPeriodWhereTheBlankCannotBeSeen) {
     EXPECT_GE(Clock::now() - start, 5 * 16ms);
 }
 
+// At 20 frames a second, not the dummy display's 16 ms sleeps: frames 50 ms apart.
+TEST(Window, WaitRetraceKeepsTheFrameRateAskedFor) {
+    std::unique_ptr<Screen> screen = open_test_window({.frame_rate = 20});
+    ASSERT_NE(screen, nullptr);
+    wait_retrace(*screen);
+    const Clock::time_point first_frame = Clock::now();
+    for (int wait = 0; wait < 5; ++wait) {
+        wait_retrace(*screen);
+    }
+    EXPECT_GE(Clock::now() - first_frame, 5 * 50ms - 1ms);
+}
+
 // A Screen left open as the program ends still has its window removed, before the exit
 // handlers of what was started earlier (such as the libraries under it) run.
 Screen* screen_left_open = nullptr;
@@ -485,6 +511,23 @@ TEST(PresentTiming, RetraceSleepIsOneRefreshPeriodOr16Ms) {
     }
 }
 
+// The spacing of two presents as whole refresh periods, rounded: a late pass's present that
+// missed a blank counts it.
+TEST(PresentTiming, BlanksBetweenPresentsAreTheNearestWholeNumberOfPeriods) {
+    const struct {
+        int refresh_rate_hz;
+        int spacing_us;
+        int blanks;
+    } cases[] = {{60, 16667, 1}, {60, 15000, 1}, {60, 24000, 1},  {60, 26000, 2},
+                 {60, 50100, 3}, {60, 2000, 1},  {144, 13889, 2}, {0, 50000, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            blanks_between_presents(c.refresh_rate_hz, std::chrono::microseconds(c.spacing_us)),
+            c.blanks)
+            << c.spacing_us << " us at " << c.refresh_rate_hz << " Hz";
+    }
+}
+
 TEST(PresentTiming, PresentsARefreshPeriodApartAreTakenToWaitForTheBlank) {
     const struct {
         const char* what;
@@ -512,6 +555,70 @@ TEST(PresentTiming, PresentsARefreshPeriodApartAreTakenToWaitForTheBlank) {
         EXPECT_EQ(timing.presents_wait_for_blank, c.waits_for_blank);
         EXPECT_EQ(pause_after_pass(timing), std::chrono::microseconds(c.pause_us));
     }
+}
+
+// What a forked child of this test prints on standard error, read to the end (which waits for
+// every process holding it), with how it ended.
+struct ChildErrors {
+    std::string text;
+    int status = 0;
+};
+
+template <typename Body>
+ChildErrors errors_of_child(Body body) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return {};
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(pipe_ends[1], STDERR_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        body();
+        std::_Exit(0);
+    }
+    ::close(pipe_ends[1]);
+    ChildErrors errors;
+    char bytes[256];
+    ssize_t got = 0;
+    while ((got = ::read(pipe_ends[0], bytes, sizeof bytes)) > 0) {
+        errors.text.append(bytes, static_cast<std::size_t>(got));
+    }
+    ::close(pipe_ends[0]);
+    ::waitpid(child, &errors.status, 0);
+    return errors;
+}
+
+// The libraries' lines are dropped once the quiet part is over, but kept when the program ends
+// inside it: a crash's report, or a line of the program's own before an exit.
+TEST(QuietStderr, DropsTheLinesUnlessTheProgramEndsMeanwhile) {
+    const ChildErrors finished = errors_of_child([] {
+        {
+            const QuietStderr quiet;
+            std::fprintf(stderr, "a library's complaint\n");
+        }
+        std::fprintf(stderr, "after\n");
+    });
+    EXPECT_EQ(finished.text, "after\n");
+
+    const ChildErrors crashed = errors_of_child([] {
+        const QuietStderr quiet;
+        std::fprintf(stderr, "a library's complaint\nthe crash's report\n");
+        std::abort();
+    });
+    EXPECT_TRUE(WIFSIGNALED(crashed.status) && WTERMSIG(crashed.status) == SIGABRT);
+    EXPECT_EQ(crashed.text.substr(0, 41), "a library's complaint\nthe crash's report\n");
+
+    const ChildErrors exited = errors_of_child([] {
+        const QuietStderr quiet;
+        std::fprintf(stderr, "the display is gone\n");
+        std::fflush(stderr);
+        std::_Exit(1);
+    });
+    EXPECT_TRUE(WIFEXITED(exited.status) && WEXITSTATUS(exited.status) == 1);
+    EXPECT_EQ(exited.text, "the display is gone\n");
 }
 
 }  // namespace

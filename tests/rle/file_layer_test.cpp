@@ -72,6 +72,20 @@ TEST_F(FileLayer, SourceEndIsFixedWhenItIsOpenedAndGrowthIsReported) {
               "cannot read " + name + ": the file grew while it was read");
 }
 
+// A file whose size the system reports as 0 while it has bytes is read to its end.
+TEST_F(FileLayer, SourceReadsAFileOfNoReportedSizeToItsEnd) {
+    const std::string status_file = "/proc/self/status";
+    Result<FileSource> file = FileSource::open(status_file);
+    ASSERT_TRUE(file.ok());
+    std::string text;
+    for (std::uint64_t offset = 0; !file->at_end(); ++offset) {
+        text += static_cast<char>(byte_at(*file, offset));
+    }
+    EXPECT_EQ(failure_of(file->close()), "ok");
+    EXPECT_TRUE(text.starts_with("Name:")) << text;
+    EXPECT_TRUE(text.ends_with("\n")) << text;
+}
+
 // The source never creates; the codec creates a missing one first, which leaves an existing
 // file as it is.
 TEST_F(FileLayer, SourceRefusesAMissingFileUntilItIsCreated) {
@@ -148,7 +162,7 @@ TEST_F(FileLayer, DestinationWritesReachTheFileExactly) {
     EXPECT_EQ(first_mismatch(read_file(name), gap), "");
 }
 
-// Offsets beyond 32 bits, on a sparse file that takes no room on disk.
+// Offsets beyond 32 bits, on a sparse file that takes no space on disk.
 TEST_F(FileLayer, ReachesOffsetsPastFourGibibytes) {
     const std::uint64_t far_offset = (std::uint64_t{1} << 32) + 7;
     {

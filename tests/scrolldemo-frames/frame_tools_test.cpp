@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -18,6 +20,7 @@
 #include "platform/files/file_in_progress.h"
 #include "programs/scrolldemo-frames/frame_music.h"
 #include "programs/scrolldemo-frames/frame_ranges.h"
+#include "programs/scrolldemo-frames/progress_line.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -113,7 +116,7 @@ TEST(FrameRanges, FramesEndWhereHueBaseLeaves32Bits) {
     constexpr std::int64_t last = last_frame_in_32_bits;
     EXPECT_EQ(last, 268435455);
     const std::string beyond =
-        "goes beyond the demo's last frame, 268435455: from there on its hueBase leaves 32 bits";
+        "goes beyond the demo's last frame, 268435455 (about 52 days in at 60 frames a second)";
     for (const std::string argument :
          {"268435456", "0..268435456", "0..9223372036854775807:2", "268435455..268435457:2"}) {
         const Result<FrameRange> range = parse_frames(argument);
@@ -201,6 +204,20 @@ TEST(FrameMusic, ConsecutiveRunsJoin) {
     }
 }
 
+// The progress line's time left: minutes and seconds, and hours once there are any.
+TEST(ProgressLine, TimeLeftCountsHoursFromAnHourOn) {
+    const struct {
+        long long seconds;
+        const char* text;
+    } cases[] = {
+        {0, "0:00"},     {59, "0:59"},      {61, "1:01"},
+        {3599, "59:59"}, {3600, "1:00:00"}, {241874, "67:11:14"},
+    };
+    for (const auto& item : cases) {
+        EXPECT_EQ(time_left_text(item.seconds), item.text) << item.seconds;
+    }
+}
+
 class FileInProgressTest : public ::testing::Test {
 protected:
     std::vector<std::string> names() const {
@@ -261,6 +278,51 @@ TEST_F(FileInProgressTest, ALinkIsWrittenThrough) {
     }
     EXPECT_EQ(fs::file_size(folder_ / "elsewhere" / "old.raw"), 1u);
     EXPECT_EQ(fs::file_size(folder_ / "elsewhere" / "new.raw"), 1u);
+}
+
+// A file written anew keeps the permissions the one it replaces had: a private file stays
+// private, also while its new bytes are being written.
+TEST_F(FileInProgressTest, AReplacedFileKeepsItsPermissions) {
+    for (const fs::perms mode : {fs::perms::owner_read | fs::perms::owner_write,
+                                 fs::perms::owner_all | fs::perms::group_read}) {
+        const fs::path name = folder_ / "music.wav";
+        std::ofstream(name) << "old";
+        fs::permissions(name, mode);
+        {
+            FileInProgress file(name.string());
+            ASSERT_TRUE(file.status());
+            for (const std::string& other : names()) {
+                EXPECT_EQ(fs::status(folder_ / other).permissions(), mode) << other;
+            }
+            ASSERT_TRUE(file.finish());
+        }
+        EXPECT_EQ(fs::status(name).permissions(), mode);
+        EXPECT_EQ(fs::file_size(name), 0u);
+    }
+}
+
+// Another user's read-only file in a folder everyone may write is refused, not replaced. Run
+// as root, the child becomes the unprivileged user "nobody" first, for whom the file is not
+// writable; any other user may not write a read-only file of their own either.
+TEST_F(FileInProgressTest, AFileTheUserMayNotWriteIsRefused) {
+    const fs::path name = folder_ / "shared.wav";
+    std::ofstream(name) << "theirs";
+    fs::permissions(name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    fs::permissions(folder_, fs::perms::all);
+    constexpr uid_t nobody = 65534;
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
+                std::_Exit(2);
+            }
+            const Result<> written = write_whole_file(name.string(), {});
+            std::fprintf(stderr, "%s\n",
+                         written ? "written" : failure_text(written.failure()).c_str());
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "^cannot write " + name.string() + ": Permission denied\n$");
+    EXPECT_EQ(fs::file_size(name), 6u);
+    EXPECT_EQ(names(), std::vector<std::string>{"shared.wav"});
 }
 
 TEST_F(FileInProgressTest, ANameThatIsNoRegularFileIsRefused) {

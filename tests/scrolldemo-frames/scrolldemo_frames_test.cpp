@@ -30,10 +30,10 @@
 #include "demo/headless_host.h"
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
-#include "programs/scrolldemo-frames/png_writer.h"
+#include "platform/image_files/bmp_writer.h"
+#include "platform/image_files/png_writer.h"
 #include "tests/support/frame_work.h"
 #include "tests/support/temp_folder.h"
-#include "tools/bmp_writer.h"
 
 namespace {
 
@@ -157,7 +157,11 @@ std::string write_failure_pictures(int frame, const std::vector<Colour>& actual,
     const auto differing = std::inner_product(actual.begin(), actual.end(), expected.begin(),
                                               std::size_t{0}, std::plus<>(), std::not_equal_to<>());
     message << "\n  " << differing << " pixels differ from the straightforward model"
-            << (differing == 0 ? ", so the look changed on purpose or the golden is stale" : "");
+            << (differing == 0 ? ", so the look changed on purpose or the golden is stale" : "")
+            << "\n  after a change of the look you meant, refresh the goldens: "
+               "SCROLLDEMO_FRAMES_RECORD=1 ctest --preset ci -R FrameRenderer.GoldenFrames -V "
+               "prints their new hashes for golden_frames in "
+               "tests/scrolldemo-frames/scrolldemo_frames_test.cpp";
     return message.str();
 }
 
@@ -282,12 +286,12 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
         {"--music m.wav 0..268435455",
          "--music: the sound of frames 0..268435455 is more than a WAV file holds (4 GiB)", false},
         {"--music m.wav 10000000000000000",
-         "\"10000000000000000\" goes beyond the demo's last frame, 268435455: from there on its "
-         "hueBase leaves 32 bits",
+         "\"10000000000000000\" goes beyond the demo's last frame, 268435455 (about 52 days "
+         "in at 60 frames a second)",
          false},
         {"--out frames 0 0..268435456:2",
-         "\"0..268435456:2\" goes beyond the demo's last frame, 268435455: from there on its "
-         "hueBase leaves 32 bits",
+         "\"0..268435456:2\" goes beyond the demo's last frame, 268435455 (about 52 days "
+         "in at 60 frames a second)",
          false},
         {"--stream --out frames 1", "--stream and --out exclude each other", true},
         {"--seed --out frames 1", "--seed wants a whole number 0..4294967295, not \"--out\"",
@@ -299,6 +303,7 @@ TEST_F(FrameRenderer, BadArgumentsAreRefusedWithStatus2) {
         {"--seed=12x --out frames 1", "--seed wants a whole number 0..4294967295, not \"12x\"",
          false},
         {"--out frames -3", "unknown option '-3'", true},
+        {"--raw -xy --out frames 1", "unknown option '-x'", true},
         {"--loud --out frames 1", "unknown option '--loud'", true},
         {"--raw=1 --out frames 1", "option '--raw' takes no value", true},
         {"--out frames 1.5", "not a frame number or range A..B[:STEP]: \"1.5\"", false},

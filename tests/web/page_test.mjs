@@ -3,72 +3,16 @@
 // Escape key, a phone's screen, and a page without errors. The page is served from a sub-folder,
 // as a static host would serve it. tools/test-web.sh builds everything and runs it.
 //
-// Environment: KURVOLINO_SITE (the built page), KURVOLINO_NPM (the folder whose node_modules
-// holds ws), KURVOLINO_FRAME_700 (scrolldemo-frames --seed 1 --raw 700), CHROMIUM (optional:
-// the browser to run, else chromium on PATH).
+// Environment: that of web_test_support.mjs, and CHROMIUM (optional: the browser to run, else
+// chromium on PATH).
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
 
-const site = resolve(process.env.KURVOLINO_SITE);
-const frame700 = readFileSync(process.env.KURVOLINO_FRAME_700);
-const WebSocket = createRequire(join(resolve(process.env.KURVOLINO_NPM), "package.json"))("ws");
-
-const width = 640;
-const height = 480;
-
-function sleep(milliseconds) {
-    return new Promise((done) => setTimeout(done, milliseconds));
-}
-
-// Starts `command` in a process group of its own, so that it stops with all its children, and
-// resolves with the first match of `pattern` in its output.
-function start(command, args, pattern, timeoutMs = 30000) {
-    const child = spawn(command, args, { detached: true, stdio: ["ignore", "pipe", "pipe"] });
-    let output = "";
-    const found = new Promise((resolveMatch, reject) => {
-        const timer = setTimeout(
-            () => reject(new Error(`${command} said nothing like ${pattern} in time:\n${output}`)),
-            timeoutMs);
-        const look = (chunk) => {
-            output += chunk;
-            const match = output.match(pattern);
-            if (match) {
-                clearTimeout(timer);
-                resolveMatch(match);
-            }
-        };
-        child.stdout.setEncoding("utf8").on("data", look);
-        child.stderr.setEncoding("utf8").on("data", look);
-        child.on("error", (error) => {
-            clearTimeout(timer);
-            reject(new Error(`cannot start ${command}: ${error.message}`));
-        });
-        child.on("exit", (code) => {
-            clearTimeout(timer);
-            reject(new Error(`${command} ended with ${code}:\n${output}`));
-        });
-    });
-    return { child, found };
-}
-
-async function stop(child) {
-    if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) {
-        return;
-    }
-    const ended = new Promise((done) => child.once("exit", done));
-    process.kill(-child.pid, "SIGTERM");
-    if (await Promise.race([ended.then(() => true), sleep(5000).then(() => false)])) {
-        return;
-    }
-    process.kill(-child.pid, "SIGKILL");
-    await ended;
-}
+import {
+    WebSocket, canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height,
+    middleOf, musicPeakExpression, scratchFolder, serveSite, site, sleep, start, stop, width,
+} from "./web_test_support.mjs";
 
 // One DevTools connection to the browser; page commands go through a flat session.
 class DevTools {
@@ -109,22 +53,21 @@ let browser;
 let devTools;
 let origin;
 let profile;
-let hostRoot;
-const pageErrors = [];
+const pageErrors = [];  // { sessionId, text }
+const sessionsWithErrorsExpected = new Set();
 
 before(async () => {
-    hostRoot = mkdtempSync(join(tmpdir(), "kurvolino-host-"));
-    mkdirSync(join(hostRoot, "demos"));
-    symlinkSync(site, join(hostRoot, "demos", "kurvolino"));
-    server = start("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                               "--directory", hostRoot], /port (\d+)/);
-    origin = `http://127.0.0.1:${(await server.found)[1]}/demos/kurvolino`;
+    server = await serveSite();
+    origin = server.origin;
 
-    profile = mkdtempSync(join(tmpdir(), "kurvolino-chromium-"));
+    profile = scratchFolder("chromium");
     const flags = [
         "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--autoplay-policy=no-user-gesture-required", `--user-data-dir=${profile}`,
+        `--user-data-dir=${profile.folder}`,
+        // Animation frames as fast as the browser can make them, so that the page's own pace
+        // shows.
+        "--disable-frame-rate-limit", "--disable-gpu-vsync",
         "--remote-debugging-port=0", "about:blank",
     ];
     // Chromium refuses to start as root with its sandbox on.
@@ -136,14 +79,17 @@ before(async () => {
     await devTools.opened;
     devTools.listeners.push((message) => {
         if (message.method === "Runtime.exceptionThrown") {
-            pageErrors.push(message.params.exceptionDetails.exception?.description ??
-                            message.params.exceptionDetails.text);
+            pageErrors.push({ sessionId: message.sessionId,
+                              text: message.params.exceptionDetails.exception?.description ??
+                                    message.params.exceptionDetails.text });
         } else if (message.method === "Runtime.consoleAPICalled" &&
                    message.params.type === "error") {
-            pageErrors.push(message.params.args.map((arg) => arg.value ?? arg.description)
-                                .join(" "));
+            pageErrors.push({ sessionId: message.sessionId,
+                              text: message.params.args.map((arg) => arg.value ?? arg.description)
+                                        .join(" ") });
         } else if (message.method === "Log.entryAdded" && message.params.entry.level === "error") {
-            pageErrors.push(`${message.params.entry.text} ${message.params.entry.url ?? ""}`);
+            pageErrors.push({ sessionId: message.sessionId,
+                              text: `${message.params.entry.text} ${message.params.entry.url ?? ""}` });
         }
     });
 });
@@ -153,23 +99,33 @@ after(async () => {
     if (browser) {
         await stop(browser.child);
     }
-    if (server) {
-        await stop(server.child);
-    }
-    for (const folder of [profile, hostRoot]) {
-        if (folder) {
-            rmSync(folder, { recursive: true, force: true });
-        }
-    }
+    await server?.close();
+    profile?.remove();
 });
 
-// A new tab on `query`, focused, with its errors reported; returns a handle to drive it.
-// `screen` emulates a device: { width, height, deviceScaleFactor, mobile, touch }.
+// A new tab on `query` (or on an address of its own), focused, with its errors reported;
+// returns a handle to drive it.
+// `screen` emulates a device: { width, height, deviceScaleFactor, mobile, touch } and, if given,
+// screenOrientation.
 async function openPage(query, screen = null) {
     const { targetId } = await devTools.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } =
         await devTools.send("Target.attachToTarget", { targetId, flatten: true });
     const send = (method, params) => devTools.send(method, params, sessionId);
+    // Resolves once the page at `url` has loaded, its elements there to look at.
+    const navigate = async (url) => {
+        const loaded = new Promise((done) => {
+            const listener = (message) => {
+                if (message.sessionId === sessionId && message.method === "Page.loadEventFired") {
+                    devTools.listeners = devTools.listeners.filter((other) => other !== listener);
+                    done();
+                }
+            };
+            devTools.listeners.push(listener);
+        });
+        await send("Page.navigate", { url });
+        await loaded;
+    };
     await send("Runtime.enable");
     await send("Log.enable");
     await send("Page.enable");
@@ -177,7 +133,8 @@ async function openPage(query, screen = null) {
     if (screen) {
         await send("Emulation.setDeviceMetricsOverride", {
             width: screen.width, height: screen.height,
-            deviceScaleFactor: screen.deviceScaleFactor, mobile: screen.mobile });
+            deviceScaleFactor: screen.deviceScaleFactor, mobile: screen.mobile,
+            screenOrientation: screen.screenOrientation });
         await send("Emulation.setTouchEmulationEnabled",
                    screen.touch ? { enabled: true, maxTouchPoints: 5 } : { enabled: false });
     }
@@ -185,7 +142,7 @@ async function openPage(query, screen = null) {
         await send("Page.addScriptToEvaluateOnNewDocument",
                    { source: "delete globalThis.WebAssembly;" });
     }
-    await send("Page.navigate", { url: `${origin}/index.html${query}` });
+    await navigate(/^[a-z]+:/.test(query) ? query : `${origin}/index.html${query}`);
 
     const evaluate = async (expression) => {
         const { result, exceptionDetails } = await send("Runtime.evaluate",
@@ -204,22 +161,11 @@ async function openPage(query, screen = null) {
     };
     const key = (type, code, keyName, keyCode) => send("Input.dispatchKeyEvent",
         { type, code, key: keyName, windowsVirtualKeyCode: keyCode });
-    // The canvas's pixels, RGBA row by row.
-    const canvasPixels = async () => Buffer.from(await evaluate(`(() => {
-            const canvas = document.getElementById("screen");
-            const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-            let text = "";
-            for (let i = 0; i < rgba.length; i += 0x8000) {
-                text += String.fromCharCode(...rgba.subarray(i, i + 0x8000));
-            }
-            return btoa(text);
-        })()`), "base64");
+    const canvasPixels = async () =>
+        Buffer.from(await evaluate(canvasPixelsExpression), "base64");
     // A click (or a tap) in the middle of the element `selector`, as the user's own gesture.
     const press = async (selector, touch = false) => {
-        const { x, y } = await evaluate(`(() => {
-            const box = document.querySelector("${selector}").getBoundingClientRect();
-            return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-        })()`);
+        const { x, y } = await evaluate(middleOf(selector));
         if (touch) {
             await send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
             await send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
@@ -229,30 +175,11 @@ async function openPage(query, screen = null) {
             await send("Input.dispatchMouseEvent", { type: "mouseReleased", ...click });
         }
     };
-    // The canvas's shown size in device pixels and what it is of the page's width.
-    const canvasBox = () => evaluate(`(() => {
-        const canvas = document.getElementById("screen");
-        const box = canvas.getBoundingClientRect();
-        return { deviceWidth: box.width * devicePixelRatio,
-                 deviceHeight: box.height * devicePixelRatio,
-                 share: box.width / document.documentElement.clientWidth,
-                 rendering: getComputedStyle(canvas).imageRendering };
-    })()`);
+    const canvasBox = () => evaluate(canvasBoxExpression);
+    const musicPeak = () => evaluate(musicPeakExpression);
     const close = () => devTools.send("Target.closeTarget", { targetId });
-    return { evaluate, waitFor, key, canvasPixels, press, canvasBox, close };
-}
-
-// The first pixel where the canvas's RGBA differs from the Screen's Colours (4 bytes each,
-// 0x00RRGGBB little-endian), or null.
-function firstDifference(rgba, colours) {
-    for (let pixel = 0; pixel < width * height; ++pixel) {
-        const expected = [colours[pixel * 4 + 2], colours[pixel * 4 + 1], colours[pixel * 4], 255];
-        const shown = [...rgba.subarray(pixel * 4, pixel * 4 + 4)];
-        if (shown.some((value, channel) => value !== expected[channel])) {
-            return { x: pixel % width, y: Math.floor(pixel / width), shown, expected };
-        }
-    }
-    return null;
+    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox, musicPeak,
+             close };
 }
 
 test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", async () => {
@@ -267,53 +194,43 @@ test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", 
     await page.close();
 });
 
-test("frames advance at the display's rate; the music plays; a held Escape ends it all",
+test("frames advance at 60 a second; the music plays; a held Escape ends it all",
      async (t) => {
     const page = await openPage("?seed=1");
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000,
                        "the first frames");
 
-    await t.test("one frame per animation frame", async () => {
-        const { frames, ticks } = await page.evaluate(`new Promise((done) => {
-            const firstFrame = kurvolinoPage.frame;
+    await t.test("60 frames a second on the canvas while animation frames come faster",
+                 async () => {
+        const { frames, ticks, seconds } = await page.evaluate(`new Promise((done) => {
+            const canvas = document.getElementById("screen");
+            const firstFrame = Number(canvas.dataset.frame);
             let ticks = 0;
-            let start = null;
-            const tick = (now) => {
-                start ??= now;
-                if (now - start < 2000) {
+            const start = performance.now();
+            const tick = () => {
+                const seconds = (performance.now() - start) / 1000;
+                if (seconds < 3) {
                     ++ticks;
                     requestAnimationFrame(tick);
                 } else {
-                    done({ frames: kurvolinoPage.frame - firstFrame, ticks });
+                    done({ frames: Number(canvas.dataset.frame) - firstFrame, ticks, seconds });
                 }
             };
             requestAnimationFrame(tick);
         })`);
-        assert.ok(ticks >= 40, `only ${ticks} animation frames in 2 s`);
-        assert.ok(Math.abs(frames - ticks) <= Math.max(3, ticks / 10),
-                  `${frames} demo frames against ${ticks} animation frames`);
+        assert.ok(ticks > 1.5 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
+        assert.ok(Math.abs(frames / seconds - 60) <= 3, `${frames} frames in ${seconds} s`);
     });
 
-    await t.test("the music's output is not silent", async () => {
-        const peak = await page.evaluate(`new Promise((done) => {
-            const player = kurvolinoPage.music.player;
-            const analyser = player.context.createAnalyser();
-            analyser.fftSize = 2048;
-            player.gain.connect(analyser);
-            const samples = new Float32Array(analyser.fftSize);
-            let peak = 0;
-            const started = performance.now();
-            const listen = () => {
-                analyser.getFloatTimeDomainData(samples);
-                samples.forEach((sample) => { peak = Math.max(peak, Math.abs(sample)); });
-                if (peak > 0.01 || performance.now() - started > 10000) {
-                    done(peak);
-                } else {
-                    setTimeout(listen, 50);
-                }
-            };
-            listen();
-        })`);
+    await t.test("a click starts the music, and the hint says so", async () => {
+        assert.equal(await page.evaluate("kurvolinoPage.music.player.context.state"),
+                     "suspended");
+        await page.press("#screen");
+        await page.waitFor(`kurvolinoPage.music.player.context.state === "running"`, 5000,
+                           "the music to start");
+        await page.waitFor(`/Your click started the sound/.test(
+                           document.getElementById("hint").textContent)`, 2000, "the hint");
+        const peak = await page.musicPeak();
         assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
     });
 
@@ -351,10 +268,11 @@ test("frames advance at the display's rate; the music plays; a held Escape ends 
     await page.close();
 });
 
-test("on a phone the canvas takes the width, sharp; the hint speaks of a tap; full screen works",
+test("on a phone: the width upright, the whole scale 2 sideways; the tap, the hint, full screen",
      async () => {
-    const page = await openPage("?seed=1",
-        { width: 390, height: 844, deviceScaleFactor: 3, mobile: true, touch: true });
+    const upright = { width: 390, height: 844, deviceScaleFactor: 3, mobile: true,
+                      screenOrientation: { type: "portraitPrimary", angle: 0 } };
+    const page = await openPage("?seed=1", { ...upright, touch: true });
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 0", 30000, "a frame");
     assert.equal(await page.evaluate("document.documentElement.clientWidth"), 390,
                  "the page is not laid out at the phone's width");
@@ -364,12 +282,32 @@ test("on a phone the canvas takes the width, sharp; the hint speaks of a tap; fu
     assert.ok(Math.abs(box.deviceWidth / box.deviceHeight - width / height) < 0.01,
               `a ${box.deviceWidth}x${box.deviceHeight} canvas`);
     assert.match(await page.evaluate(`document.getElementById("hint").textContent`), /tap/);
+    const buttonHeight = await page.evaluate(
+        `document.getElementById("fullscreen").getBoundingClientRect().height`);
+    assert.ok(buttonHeight >= 44, `the full-screen button is ${buttonHeight} points high`);
 
     await page.press("#fullscreen", true);
     await page.waitFor("document.fullscreenElement", 5000, "full screen");
     assert.equal(await page.evaluate("document.fullscreenElement.localName"), "main");
+    await page.waitFor(`/Your tap started the sound/.test(
+                       document.getElementById("hint").textContent)`, 5000, "the hint");
     await page.evaluate("document.exitFullscreen()");
     await page.waitFor("!document.fullscreenElement", 5000, "the end of full screen");
+
+    // Turned sideways, 844x390 points: 960 of the 1170 device pixels down, 1280 across.
+    await page.send("Emulation.setDeviceMetricsOverride", {
+        ...upright, width: 844, height: 390,
+        screenOrientation: { type: "landscapePrimary", angle: 90 } });
+    await page.waitFor(`Math.round(document.getElementById("screen").getBoundingClientRect()
+                                   .width * 3) === ${2 * width}`, 5000, "the canvas at scale 2");
+    const sideways = await page.canvasBox();
+    assert.equal(Math.round(sideways.deviceHeight), 2 * height);
+    const controls = await page.evaluate(`(() => {
+        const box = document.getElementById("controls").getBoundingClientRect();
+        return { right: box.right, bottom: box.bottom };
+    })()`);
+    assert.ok(controls.right <= 844 && controls.bottom <= 390,
+              `the controls reach ${JSON.stringify(controls)}`);
     await page.close();
 });
 
@@ -385,6 +323,32 @@ test("in a desktop window the canvas is a whole number of device pixels a pixel"
                   `${JSON.stringify(screen)}: a ${box.deviceWidth}x${box.deviceHeight} canvas`);
         await page.close();
     }
+});
+
+test("into full screen and out, the canvas fits again: 1400x1000 leaves scale 2 to the canvas " +
+     "only without the controls", async () => {
+    const page = await openPage("?seed=1&stop=1",
+        { width: 1400, height: 1000, deviceScaleFactor: 1, mobile: false, touch: false });
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.ended", 30000, "the run to end");
+    const scale = async () => (await page.canvasBox()).deviceWidth / width;
+    assert.equal(await scale(), 1);
+    await page.press("#fullscreen");
+    await page.waitFor("document.fullscreenElement", 5000, "full screen");
+    await page.waitFor(`document.getElementById("screen").getBoundingClientRect().width
+                        === ${2 * width}`, 5000, "the canvas at scale 2");
+    await page.evaluate("document.exitFullscreen()");
+    await page.waitFor(`document.getElementById("screen").getBoundingClientRect().width
+                        === ${width}`, 5000, "the canvas at scale 1");
+    await page.close();
+});
+
+test("opened from its file, the page says in one line how to serve its folder", async () => {
+    const page = await openPage(`file://${site}/index.html`);
+    sessionsWithErrorsExpected.add(page.sessionId);
+    const line = await page.evaluate(`document.getElementById("status").textContent`);
+    assert.match(line, /web server.*python3 -m http\.server/);
+    assert.doesNotMatch(line, /\n/);
+    await page.close();
 });
 
 test("a browser without WebAssembly gets one line saying so", async () => {
@@ -410,6 +374,34 @@ test("the page describes itself for link previews", async () => {
     await page.close();
 });
 
+// Last but one: it stops the web server.
+test("installable; without network a reload shows the demo, with its music after a click",
+     async () => {
+    const address = `${origin}/index.html?seed=1`;
+    const page = await openPage(address);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 0", 30000, "a frame");
+    const { installabilityErrors } = await page.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    assert.ok(await page.evaluate(`Promise.race([navigator.serviceWorker.ready.then(() => true),
+                                                 new Promise((done) => setTimeout(done, 10000))])`),
+              "no service worker took the page's files");
+
+    await page.send("Network.enable");
+    await page.send("Network.emulateNetworkConditions",
+                    { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    // Nor can the page's files come from the server.
+    await stop(server.child);
+    await page.navigate(address);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000, "frames");
+    assert.equal(await page.evaluate("navigator.onLine"), false);
+    assert.equal(await page.evaluate(`document.getElementById("status").textContent`), "");
+    await page.press("#screen");
+    const peak = await page.musicPeak();
+    assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
+    await page.close();
+});
+
 test("no page had an error", () => {
-    assert.deepEqual(pageErrors, []);
+    assert.deepEqual(pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId))
+                               .map(({ text }) => text), []);
 });

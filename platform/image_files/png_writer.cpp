@@ -1,4 +1,4 @@
-#include "programs/scrolldemo-frames/png_writer.h"
+#include "platform/image_files/png_writer.h"
 
 #include <png.h>
 #include <zlib.h>

@@ -1,4 +1,4 @@
-#include "demo/whole_number.h"
+#include "programs/shared/whole_number.h"
 
 #include <gtest/gtest.h>
 

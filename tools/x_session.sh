@@ -1,14 +1,14 @@
 # shellcheck shell=bash
-# What the end-to-end checks, tools/test-windows.sh and tools/bench-window.sh share, sourced by
-# each: tools/lib.sh (the scratch folder $work, the processes started in the background, stopped
-# on exit, polling, an X server of its own with a window manager), weston nested in it, the
-# demo's window, the colours of pixels on screen and in picture files, and what a frame of the
-# demo shows.
+# What the window checks (tests/e2e, tests/windows) and tools/bench-window.sh share, sourced by
+# each; beside tools/lib.sh, so that tools/ never reaches into tests/. It adds to lib.sh (the
+# scratch folder $work, the processes started in the background, stopped on exit, polling, an X
+# server of its own with a window manager) weston nested in it, the demo's window, the colours
+# of pixels on screen and in picture files, and what a frame of the demo shows.
 # The sourcing script sets `set -euo pipefail` and may define its own fail MESSAGE (one line on
 # stderr, exit 1) first.
 
 # shellcheck source=tools/lib.sh
-source "$(dirname "${BASH_SOURCE[0]}")/../../tools/lib.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 make_work
 
 # Starts weston inside the X server, as one window of its own with an output of the size given
