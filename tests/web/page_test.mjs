@@ -10,8 +10,9 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
 import {
-    WebSocket, canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height,
-    middleOf, musicPeakExpression, scratchFolder, serveSite, site, sleep, start, stop, width,
+    canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height, middleOf,
+    musicPeakExpression, scratchFolder, serveSite, site, sleep, start, stop, waitUntil, WebSocket,
+    width,
 } from "./web_test_support.mjs";
 
 // One DevTools connection to the browser; page commands go through a flat session.
@@ -88,8 +89,8 @@ before(async () => {
                               text: message.params.args.map((arg) => arg.value ?? arg.description)
                                         .join(" ") });
         } else if (message.method === "Log.entryAdded" && message.params.entry.level === "error") {
-            pageErrors.push({ sessionId: message.sessionId,
-                              text: `${message.params.entry.text} ${message.params.entry.url ?? ""}` });
+            const { text, url } = message.params.entry;
+            pageErrors.push({ sessionId: message.sessionId, text: `${text} ${url ?? ""}` });
         }
     });
 });
@@ -152,13 +153,8 @@ async function openPage(query, screen = null) {
         }
         return result.value;
     };
-    const waitFor = async (expression, timeoutMs, what) => {
-        const deadline = Date.now() + timeoutMs;
-        while (!(await evaluate(`!!(${expression})`))) {
-            assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-            await sleep(50);
-        }
-    };
+    const waitFor = (expression, timeoutMs, what) =>
+        waitUntil(evaluate, expression, timeoutMs, what);
     const key = (type, code, keyName, keyCode) => send("Input.dispatchKeyEvent",
         { type, code, key: keyName, windowsVirtualKeyCode: keyCode });
     const canvasPixels = async () =>
@@ -178,8 +174,8 @@ async function openPage(query, screen = null) {
     const canvasBox = () => evaluate(canvasBoxExpression);
     const musicPeak = () => evaluate(musicPeakExpression);
     const close = () => devTools.send("Target.closeTarget", { targetId });
-    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox, musicPeak,
-             close };
+    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox,
+             musicPeak, close };
 }
 
 test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", async () => {
@@ -402,6 +398,7 @@ test("installable; without network a reload shows the demo, with its music after
 });
 
 test("no page had an error", () => {
-    assert.deepEqual(pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId))
-                               .map(({ text }) => text), []);
+    const unexpected =
+        pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId));
+    assert.deepEqual(unexpected.map(({ text }) => text), []);
 });
