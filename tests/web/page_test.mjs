@@ -183,6 +183,7 @@ test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", 
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.ended", 60000, "the run to end");
     assert.equal(await page.evaluate("document.title"), "Kurvolino");
     assert.equal(await page.evaluate("kurvolinoPage.frame"), 700);
+    assert.equal(await page.evaluate(`document.getElementById("screen").dataset.frame`), "700");
     const rgba = await page.canvasPixels();
     assert.equal(rgba.length, width * height * 4);
     assert.equal(frame700.length, width * height * 4);
@@ -394,6 +395,10 @@ test("installable; without network a reload shows the demo, with its music after
     await page.press("#screen");
     const peak = await page.musicPeak();
     assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
+    // The folder's own address, as a link to the page gives it.
+    await page.navigate(`${origin}/`);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000,
+                       "frames at the folder's address");
     await page.close();
 });
 
