@@ -10,8 +10,9 @@ import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
 
 import {
-    WebSocket, canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height,
-    middleOf, musicPeakExpression, scratchFolder, serveSite, site, sleep, start, stop, width,
+    canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height, middleOf,
+    musicPeakExpression, scratchFolder, serveSite, site, sleep, start, stop, waitUntil, WebSocket,
+    width,
 } from "./web_test_support.mjs";
 
 // One DevTools connection to the browser; page commands go through a flat session.
@@ -88,8 +89,8 @@ before(async () => {
                               text: message.params.args.map((arg) => arg.value ?? arg.description)
                                         .join(" ") });
         } else if (message.method === "Log.entryAdded" && message.params.entry.level === "error") {
-            pageErrors.push({ sessionId: message.sessionId,
-                              text: `${message.params.entry.text} ${message.params.entry.url ?? ""}` });
+            const { text, url } = message.params.entry;
+            pageErrors.push({ sessionId: message.sessionId, text: `${text} ${url ?? ""}` });
         }
     });
 });
@@ -152,13 +153,8 @@ async function openPage(query, screen = null) {
         }
         return result.value;
     };
-    const waitFor = async (expression, timeoutMs, what) => {
-        const deadline = Date.now() + timeoutMs;
-        while (!(await evaluate(`!!(${expression})`))) {
-            assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-            await sleep(50);
-        }
-    };
+    const waitFor = (expression, timeoutMs, what) =>
+        waitUntil(evaluate, expression, timeoutMs, what);
     const key = (type, code, keyName, keyCode) => send("Input.dispatchKeyEvent",
         { type, code, key: keyName, windowsVirtualKeyCode: keyCode });
     const canvasPixels = async () =>
@@ -178,8 +174,8 @@ async function openPage(query, screen = null) {
     const canvasBox = () => evaluate(canvasBoxExpression);
     const musicPeak = () => evaluate(musicPeakExpression);
     const close = () => devTools.send("Target.closeTarget", { targetId });
-    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox, musicPeak,
-             close };
+    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox,
+             musicPeak, close };
 }
 
 test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", async () => {
@@ -187,6 +183,7 @@ test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", 
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.ended", 60000, "the run to end");
     assert.equal(await page.evaluate("document.title"), "Kurvolino");
     assert.equal(await page.evaluate("kurvolinoPage.frame"), 700);
+    assert.equal(await page.evaluate(`document.getElementById("screen").dataset.frame`), "700");
     const rgba = await page.canvasPixels();
     assert.equal(rgba.length, width * height * 4);
     assert.equal(frame700.length, width * height * 4);
@@ -398,10 +395,15 @@ test("installable; without network a reload shows the demo, with its music after
     await page.press("#screen");
     const peak = await page.musicPeak();
     assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
+    // The folder's own address, as a link to the page gives it.
+    await page.navigate(`${origin}/`);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000,
+                       "frames at the folder's address");
     await page.close();
 });
 
 test("no page had an error", () => {
-    assert.deepEqual(pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId))
-                               .map(({ text }) => text), []);
+    const unexpected =
+        pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId));
+    assert.deepEqual(unexpected.map(({ text }) => text), []);
 });

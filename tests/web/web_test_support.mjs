@@ -6,6 +6,7 @@
 // Environment: KURVOLINO_SITE (the built page), KURVOLINO_NPM (the folder whose node_modules
 // holds ws), KURVOLINO_FRAME_700 (scrolldemo-frames --seed 1 --raw 700).
 
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -72,6 +73,15 @@ export async function stop(child) {
     await ended;
 }
 
+// Polls `evaluate(expression)` until it is true; fails after `timeoutMs`, naming `what`.
+export async function waitUntil(evaluate, expression, timeoutMs, what) {
+    const deadline = Date.now() + timeoutMs;
+    while (!(await evaluate(`!!(${expression})`))) {
+        assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+        await sleep(50);
+    }
+}
+
 // A scratch folder of its own, removed by the returned function.
 export function scratchFolder(name) {
     const folder = mkdtempSync(join(tmpdir(), `kurvolino-${name}-`));
@@ -106,7 +116,8 @@ export async function startSoundServer() {
     const socket = join(home.folder, "pulse", "native");
     const server = start("pulseaudio", [
         "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-n", "--log-level=info",
-        "--load=module-null-sink", `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+        "--load=module-null-sink",
+        `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
     ], /Daemon startup complete/, 30000,
     { ...process.env, HOME: home.folder, XDG_RUNTIME_DIR: home.folder });
     await server.found;
