@@ -200,7 +200,7 @@ test("frames advance at 60 a second; the music plays; a held Escape ends it all"
                        "the first frames");
 
     await t.test("60 frames a second on the canvas while animation frames come faster",
-                 async () => {
+                 async (pace) => {
         const { frames, ticks, seconds } = await page.evaluate(`new Promise((done) => {
             const canvas = document.getElementById("screen");
             const firstFrame = Number(canvas.dataset.frame);
@@ -217,7 +217,10 @@ test("frames advance at 60 a second; the music plays; a held Escape ends it all"
             };
             requestAnimationFrame(tick);
         })`);
-        assert.ok(ticks > 1.5 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
+        pace.diagnostic(`${(frames / seconds).toFixed(1)} frames a second on the canvas, ` +
+                        `${(ticks / seconds).toFixed(0)} animation frames a second`);
+        // Faster enough that one frame an animation frame would be out of the 60 ± 3.
+        assert.ok(ticks > 1.25 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
         assert.ok(Math.abs(frames / seconds - 60) <= 3, `${frames} frames in ${seconds} s`);
     });
 
