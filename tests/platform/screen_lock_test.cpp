@@ -51,11 +51,23 @@ TEST(ScreenLock, DrawingWaitsForTheLock) {
     }
 }
 
-// A stand-in for the presentation thread takes marked rows and clears them while a frame is
-// drawn: under ThreadSanitizer this shows that no drawing call touches the Screen unlocked.
+void draw_two_frames(Screen& screen) {
+    FrameState state = frame_work::state_before_frame(300);
+    for (int frame = 0; frame < 2; ++frame) {
+        run_frame(screen, state);
+    }
+}
+
+// A stand-in for the presentation thread takes marked rows and clears them while frames are
+// drawn: under ThreadSanitizer this shows that no drawing call touches the Screen unlocked;
+// anywhere, that the frames come out as they do with no presenter.
 TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
+    auto alone = open_headless_screen(640, 480);
+    draw_two_frames(*alone);
+
     auto screen = open_headless_screen(640, 480);
     std::atomic<bool> drawing = true;
+    std::atomic<int> passes = 0;
     std::atomic<Colour> presented = 0;  // keeps the reads from being optimised away
     std::thread presenter([&] {
         Colour checksum = 0;
@@ -69,16 +81,18 @@ TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
                 }
                 access.clear_marks();
             }
+            ++passes;
             std::this_thread::sleep_for(1ms);
         }
         presented = checksum;
     });
-    FrameState state = frame_work::state_before_frame(300);
-    for (int frame = 0; frame < 2; ++frame) {
-        run_frame(*screen, state);
+    while (passes == 0) {
+        std::this_thread::yield();
     }
+    draw_two_frames(*screen);
     drawing = false;
     presenter.join();
+    EXPECT_EQ(copy_screen_pixels(*screen), copy_screen_pixels(*alone));
 }
 
 // Threads that take the lock at once, some holding it long enough that the others spin out and
