@@ -22,7 +22,7 @@ asan|test||the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer 
 tsan|test||the threaded tests under ThreadSanitizer (tsan preset)
 fuzz|test||a short run of each libFuzzer target (fuzz preset)
 package|test|release|the amd64 Debian package of the release preset: lintian, fields, files (tests/e2e/install_test.sh package)
-web|test|web ci|the page (web preset) in headless Chromium against the native frame (tools/test-web.sh)
+web|test|web ci|the page (web preset) in Chromium, Firefox and WebKit against the native frame (tools/test-web.sh)
 windows|windows run|windows ci|the Windows build (windows preset) under Wine against the Linux build (tools/test-windows.sh)
 arm64|arm64|ci|the arm64 build (arm64-tests preset) under qemu-user against the amd64 build (tools/test-arm64.sh)
 release|release|release arm64 windows web|the release from the builds above, built once more from its source tarball in another folder and compared byte for byte, and its safeguards (tools/make-release.sh --again, tests/release/release_test.sh)

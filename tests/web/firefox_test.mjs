@@ -12,9 +12,9 @@ import { writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import {
-    WebSocket, canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height,
-    middleOf, musicPeakExpression, scratchFolder, serveSite, sleep, start, startSoundServer, stop,
-    width,
+    canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height, middleOf,
+    musicPeakExpression, scratchFolder, serveSite, sleep, start, startSoundServer, stop, waitUntil,
+    WebSocket, width,
 } from "./web_test_support.mjs";
 
 // One BiDi session with the browser.
@@ -33,9 +33,12 @@ class BiDi {
             const waiter = this.pending.get(message.id);
             if (waiter) {
                 this.pending.delete(message.id);
-                message.type === "error"
-                    ? waiter.reject(new Error(`${waiter.method}: ${message.error}: ${message.message}`))
-                    : waiter.resolve(message.result);
+                if (message.type === "error") {
+                    waiter.reject(
+                        new Error(`${waiter.method}: ${message.error}: ${message.message}`));
+                } else {
+                    waiter.resolve(message.result);
+                }
             }
         });
         this.opened = new Promise((done, fail) => {
@@ -128,13 +131,8 @@ async function openPage(query, viewport = null) {
         }
         return reply.result.value === undefined ? undefined : JSON.parse(reply.result.value);
     };
-    const waitFor = async (expression, timeoutMs, what) => {
-        const deadline = Date.now() + timeoutMs;
-        while (!(await evaluate(`!!(${expression})`))) {
-            assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-            await sleep(50);
-        }
-    };
+    const waitFor = (expression, timeoutMs, what) =>
+        waitUntil(evaluate, expression, timeoutMs, what);
     // A click in the middle of the element `selector`, as the user's own gesture.
     const press = async (selector) => {
         const { x, y } = await evaluate(middleOf(selector));

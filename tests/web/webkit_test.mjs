@@ -13,7 +13,7 @@ import { createServer } from "node:net";
 
 import {
     canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height,
-    musicPeakExpression, serveSite, sleep, start, startSoundServer, stop, width,
+    musicPeakExpression, serveSite, sleep, start, startSoundServer, stop, waitUntil, width,
 } from "./web_test_support.mjs";
 
 const miniBrowser = process.env.MINIBROWSER ||
@@ -24,8 +24,9 @@ const phoneScale = 3;
 
 // An X server of its own, on the display number it picks; resolves with the number.
 function startXServer() {
-    const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "3200x1600x24", "-nolisten",
-                                 "tcp"], { detached: true, stdio: ["ignore", "ignore", "pipe", "pipe"] });
+    const child = spawn("Xvfb",
+                        ["-displayfd", "3", "-screen", "0", "3200x1600x24", "-nolisten", "tcp"],
+                        { detached: true, stdio: ["ignore", "ignore", "pipe", "pipe"] });
     const number = new Promise((done, fail) => {
         let text = "";
         child.stdio[3].setEncoding("utf8").on("data", (chunk) => {
@@ -117,13 +118,8 @@ async function startWebKit(scale) {
         }
         return result;
     };
-    const waitFor = async (expression, timeoutMs, what) => {
-        const deadline = Date.now() + timeoutMs;
-        while (!(await evaluate(`!!(${expression})`))) {
-            assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-            await sleep(50);
-        }
-    };
+    const waitFor = (expression, timeoutMs, what) =>
+        waitUntil(evaluate, expression, timeoutMs, what);
     const open = (query) =>
         command("POST", "/url", { url: `${server.origin}/index.html${query}` });
     // A click on the element `selector`, as the user's own gesture.
@@ -146,7 +142,8 @@ async function startWebKit(scale) {
                 height: rect.height + pageHeight - inner.height });
             await sleep(200);
         }
-        assert.fail(`the page stays ${JSON.stringify(await evaluate("[innerWidth, innerHeight]"))}`);
+        const inner = await evaluate("[innerWidth, innerHeight]");
+        assert.fail(`the page stays ${JSON.stringify(inner)}`);
     };
     const close = async () => {
         await command("DELETE", "").catch(() => {});
