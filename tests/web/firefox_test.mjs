@@ -110,8 +110,8 @@ after(async () => {
     profile?.remove();
 });
 
-// A new tab on `query` (or on an address of its own), at `viewport` ({ width, height, devicePixelRatio }) if given; returns
-// a handle to drive it.
+// A new tab on `query` (or on an address of its own), at `viewport` ({ width, height,
+// devicePixelRatio }) if given; returns a handle to drive it.
 async function openPage(query, viewport = null) {
     const { context } = await bidi.send("browsingContext.create", { type: "tab" });
     if (viewport) {
