@@ -171,7 +171,8 @@ destroyed)
     printed_nothing || fail "it printed: $(cat "$work/stderr")"
     ;;
 signals)
-    # SIGTERM, SIGINT and SIGHUP each end it within 0.2 s with status 0.
+    # SIGTERM, SIGINT and SIGHUP each end it within 0.2 s, by the signal itself, as the host
+    # expects of a display mode.
     start_display
     make_host_window 640 480
     for signal in TERM INT HUP; do
@@ -188,7 +189,8 @@ signals)
         done
         "$ended" || fail "SIG$signal did not end the demo within 0.2 s"
         wait_for_end 1
-        [ "$demo_status" = 0 ] || fail "exit status $demo_status after SIG$signal"
+        [ "$demo_status" = $((128 + $(kill -l "$signal"))) ] ||
+            fail "exit status $demo_status after SIG$signal, not the signal's end"
     done
     ;;
 standard-options)
@@ -328,6 +330,8 @@ EOF
     wait_for 5 bash -c "! pgrep -u $user -x scrolldemo >/dev/null" ||
         fail "scrolldemo still runs after -deactivate"
     ! pgrep -u "$user" -f "$mode" >/dev/null || fail "the display mode's script still runs"
+    ! grep -i 'abnormally' "$work/xscreensaver.log" ||
+        fail "the daemon took the mode's end for an abnormal one"
     as_user xscreensaver-command --exit >/dev/null || true
     wait_for 5 bash -c "! pgrep -u $user >/dev/null" || fail "processes of $user stayed: $(pgrep -a -u "$user")"
     ;;
