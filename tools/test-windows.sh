@@ -302,6 +302,16 @@ done
 echo "== windows: scrolldemo.exe from the unpacked zip"
 wine "$unpacked/scrolldemo.exe" --help >"$work/help" || fail "scrolldemo --help: status $?"
 grep -q '^Usage: scrolldemo' "$work/help" || fail "scrolldemo --help printed no usage"
+# X's display mode has no place here: not in the help, and its options are unknown ones.
+! grep -E -e '--window-id|--root|XSCREENSAVER_WINDOW|SIGHUP' "$work/help" ||
+    fail "scrolldemo.exe --help speaks of X's display mode"
+for option in --root --window-id=1 --music; do
+    status=0
+    XSCREENSAVER_WINDOW=1 wine "$unpacked/scrolldemo.exe" "$option" 2>"$work/option.err" || status=$?
+    [ "$status" = 2 ] && [ "$(head -n 1 "$work/option.err" | tr -d '\r')" = \
+        "scrolldemo: unknown option '${option%%=*}'" ] ||
+        fail "scrolldemo.exe $option: status $status: $(cat "$work/option.err")"
+done
 # The command lines that end it at once: the same lines and statuses as on Linux.
 for arguments in --version --bogus --scale=9 stray "-C missing-folder"; do
     for side in linux windows; do
@@ -470,7 +480,7 @@ saver_ended_with_0() {
     [ "$(cat "$work/saver/status")" = 0 ] || fail "Kurvolino.scr $1: status $(cat "$work/saver/status")"
 }
 # /s (any case) and no argument: full screen until a key, a click or a real move of the mouse.
-for way in key click move; do
+for way in key click wheel move diagonal; do
     rm -rf "$work/saver"
     mkdir -p "$work/saver"
     xdotool mousemove 800 600
@@ -482,6 +492,8 @@ for way in key click move; do
     case "$way" in
     key) xdotool windowfocus "$saver" key x ;;
     click) xdotool click 1 ;;
+    wheel) xdotool click 4 ;;
+    diagonal) xdotool mousemove 804 604 ;; # more than 4 pixels away, though 4 on each axis
     move)
         xdotool mousemove 802 602
         sleep 1
@@ -512,8 +524,10 @@ echo >&"$host_fd"
 saver_ended_with_0 "/p when its window went away"
 exec {host_fd}>&-
 wait "$host_pid" || fail "preview_host ended with status $?"
-# /c: a box that says there is nothing to set; a malformed /p: a box and status 2.
-for arguments in /c "/p 12abc" "/p 0" /x; do
+# /c: a box that says there is nothing to set; a malformed /p, one without a handle and one
+# with the desktop's: a box and status 2.
+desktop=$(wine "$project/tests/windows/preview_host.exe" desktop | tr -d '\r\n')
+for arguments in /c "/p 12abc" "/p 0" /p "/p $desktop" /x; do
     rm -rf "$work/saver"
     mkdir -p "$work/saver"
     window=none
