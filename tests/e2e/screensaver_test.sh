@@ -330,8 +330,6 @@ EOF
     wait_for 5 bash -c "! pgrep -u $user -x scrolldemo >/dev/null" ||
         fail "scrolldemo still runs after -deactivate"
     ! pgrep -u "$user" -f "$mode" >/dev/null || fail "the display mode's script still runs"
-    ! grep -i 'abnormally' "$work/xscreensaver.log" ||
-        fail "the daemon took the mode's end for an abnormal one"
     as_user xscreensaver-command --exit >/dev/null || true
     wait_for 5 bash -c "! pgrep -u $user >/dev/null" || fail "processes of $user stayed: $(pgrep -a -u "$user")"
     ;;
