@@ -4,6 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
 #include <random>
 #include <vector>
@@ -15,6 +17,7 @@
 #include "platform/graphics/blend.h"
 #include "platform/graphics/draw.h"
 #include "platform/graphics/image.h"
+#include "platform/graphics/scale_rows.h"
 #include "platform/graphics/screen.h"
 #include "tests/support/frame_work.h"
 #include "tests/support/reference_drawing.h"
@@ -172,8 +175,47 @@ void BM_frame_reference(benchmark::State& state) {
     frames(state, &frame_work::reference_frame);
 }
 
+// A whole 640x480 Screen onto a target of exactly its size at the scale in the benchmark's
+// argument, by scale_rows.
+void BM_scale_rows(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    std::vector<Colour> screen(640 * 480, 0x00123456);
+    std::vector<Colour> target(static_cast<std::size_t>(640 * scale) * 480 * scale);
+    for (auto _ : state) {
+        scale_rows({screen.data(), 640, 480, 640}, 0, 480,
+                   {target.data(), 640 * scale, 480 * scale, 640 * scale}, scale, 0, 0);
+        benchmark::ClobberMemory();
+    }
+}
+
+// The same by the plain loop of bench/floor_presenter: each pixel stored `scale` times, the
+// wide row copied down by memcpy.
+void BM_scale_rows_plain(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    std::vector<Colour> screen(640 * 480, 0x00123456);
+    std::vector<Colour> target(static_cast<std::size_t>(640 * scale) * 480 * scale);
+    const std::size_t wide = 640 * static_cast<std::size_t>(scale);
+    for (auto _ : state) {
+        for (int row = 0; row < 480; ++row) {
+            Colour* first = target.data() + static_cast<std::size_t>(row) * scale * wide;
+            Colour* out = first;
+            for (int column = 0; column < 640; ++column) {
+                for (int copy = 0; copy < scale; ++copy) {
+                    *out++ = screen[static_cast<std::size_t>(row) * 640 + column];
+                }
+            }
+            for (int copy = 1; copy < scale; ++copy) {
+                std::memcpy(first + copy * wide, first, wide * sizeof(Colour));
+            }
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_scale_rows)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_scale_rows_plain)->DenseRange(1, 8)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_put_image_blend_3x17);
 BENCHMARK(BM_put_image_blend_3x17_reference);
 BENCHMARK(BM_put_image_copy_3x17);

@@ -25,10 +25,15 @@ inline constexpr int music_volume = 255;
 // The demo's Screen: 640 × 480, in a window, on a page or headless.
 inline constexpr int demo_screen_width = 640;
 inline constexpr int demo_screen_height = 480;
+// The frames a second the demo's motions were made for, which its screen savers keep on any
+// display.
+inline constexpr int demo_frame_rate = 60;
 
 // What a platform plugs into a run: the caption, the Screen and the sound, each as a function
-// that run_demo calls once, in that order. The desktop, the page and the headless tools each
-// fill in the same three; everything else about a run is the same code.
+// that run_demo calls once, in that order; what it is told when the sound or an asset is
+// refused; the random source's seed; and what it does after each frame. The desktop, the page
+// and the headless tools each fill in what they need of it; everything else about a run is the
+// same code.
 struct DemoHost {
     // Stores the window's caption before the Screen opens. Empty where nothing shows one.
     std::function<void(std::string_view caption)> set_caption;

@@ -85,7 +85,7 @@ median() {
         else printf "%g\n", (value[NR / 2] + value[NR / 2 + 1]) / 2 }'
 }
 
-# The X server's size for case `1`: room for the window and its frame, or the display's size.
+# The X server's size for case `1`: space for the window and its frame, or the display's size.
 display_size() {
     case $1 in
         window:*)

@@ -6,7 +6,8 @@
 #   install-dependencies.sh run    what building and running them needs (tools/run-demo.sh)
 #   install-dependencies.sh record what building the renderer and recording a video need
 #                                  (tools/record-video.sh)
-#   install-dependencies.sh web    what building the page needs (tools/build-web.sh)
+#   install-dependencies.sh web    what building the page needs (tools/build-web.sh; its icons
+#                                  come from a native build)
 #   install-dependencies.sh format what the format check needs (tools/run-tests.sh format)
 #   install-dependencies.sh [test] all of these and what the tests, the package and the preview need
 #   install-dependencies.sh windows what cross-building for Windows and testing under Wine need
@@ -53,8 +54,9 @@ test_packages=(
     "${record_packages[@]}"
     # the desktop entry started as a desktop starts it (gio), the AppStream file's check
     libglib2.0-bin appstream
-    # the browser build's test in headless Chromium
-    chromium
+    # the browser build's test in headless Chromium and Firefox and in WebKitGTK, and a sound
+    # server for their audio
+    chromium firefox-esr webkit2gtk-driver pulseaudio gstreamer1.0-pulseaudio
 )
 windows_packages=(
     # the cross compiler, and apt-get source for the libraries it builds (tools/build-windows.sh)
@@ -79,7 +81,7 @@ for set in "${@:-test}"; do
     case $set in
     run) packages+=("${run_packages[@]}") ;;
     record) packages+=("${run_packages[@]}" "${record_packages[@]}") ;;
-    web) packages+=("${web_packages[@]}") ;;
+    web) packages+=("${run_packages[@]}" "${web_packages[@]}") ;;
     format) packages+=("${format_packages[@]}") ;;
     test) packages+=("${run_packages[@]}" "${web_packages[@]}" "${test_packages[@]}" "${windows_packages[@]}"
         "${arm64_packages[@]}" "${release_packages[@]}") ;;

@@ -1,9 +1,10 @@
 // make_icon: the programs' icon, one mark in the demo's own colours: a rainbow bar from the
 // colour wheel along the top, the green noise band along the bottom and a light tangent curve
 // bending down across both, on the Screen's black. Written as OUT_DIR/kurvolino-N.png for every
-// size N the desktops use, and as OUT_DIR/kurvolino.ico holding the sizes Windows shows.
+// size N the desktops use, and as OUT_DIR/kurvolino.ico holding the sizes Windows shows; with
+// sizes given, as OUT_DIR/kurvolino-N.png for each of those alone (the page's, 192 and 512).
 //
-//   make_icon OUT_DIR
+//   make_icon OUT_DIR [SIZE...]
 
 #include <algorithm>
 #include <cmath>
@@ -12,12 +13,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "demo/rainbow_bars.h"
 #include "platform/graphics/colour.h"
 #include "platform/image_files/png_writer.h"
+#include "programs/shared/whole_number.h"
 
 namespace {
 
@@ -68,9 +71,16 @@ double distance_to_segment(double x, double y, std::pair<double, double> from,
     return std::hypot(x - (from.first + along * dx), y - (from.second + along * dy));
 }
 
+// The distance from (x, y) to the curve where it is at most curve_half_width +
+// curve_edge_width, else a larger one: segments farther than that across are left out, which
+// keeps the large icons quick.
 double distance_to_curve(const std::vector<std::pair<double, double>>& curve, double x, double y) {
+    constexpr double reach = curve_half_width + curve_edge_width;
     double nearest = 1.0;
     for (std::size_t point = 1; point < curve.size(); ++point) {
+        if (curve[point].first < x - reach || curve[point - 1].first > x + reach) {
+            continue;
+        }
         nearest = std::min(nearest, distance_to_segment(x, y, curve[point - 1], curve[point]));
     }
     return nearest;
@@ -193,19 +203,40 @@ bool write_ico(const std::filesystem::path& out_dir) {
     return static_cast<bool>(ico.flush());
 }
 
+bool write_icon_png(const std::filesystem::path& out_dir, int size) {
+    const Result<> written =
+        write_png_rgb(png_path(out_dir, size).string(), size, size, draw_icon(size).data());
+    if (!written) {
+        std::fprintf(stderr, "make_icon: %s\n", failure_text(written.failure()).c_str());
+    }
+    return static_cast<bool>(written);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: make_icon OUT_DIR\n");
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: make_icon OUT_DIR [SIZE...]\n");
         return 2;
     }
     const std::filesystem::path out_dir = argv[1];
+    if (argc > 2) {
+        constexpr int largest_size = 1024;
+        for (int argument = 2; argument < argc; ++argument) {
+            const std::optional<int> size = parse_whole_number<int>(argv[argument]);
+            if (!size || *size < 1 || *size > largest_size) {
+                std::fprintf(stderr, "make_icon: a size is a whole number 1..%d, not \"%s\"\n",
+                             largest_size, argv[argument]);
+                return 2;
+            }
+            if (!write_icon_png(out_dir, *size)) {
+                return 1;
+            }
+        }
+        return 0;
+    }
     for (const int size : png_sizes) {
-        if (const Result<> written =
-                write_png_rgb(png_path(out_dir, size).string(), size, size, draw_icon(size).data());
-            !written) {
-            std::fprintf(stderr, "make_icon: %s\n", failure_text(written.failure()).c_str());
+        if (!write_icon_png(out_dir, size)) {
             return 1;
         }
     }

@@ -22,7 +22,7 @@ asan|test||the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer 
 tsan|test||the threaded tests under ThreadSanitizer (tsan preset)
 fuzz|test||a short run of each libFuzzer target (fuzz preset)
 package|test|release|the amd64 Debian package of the release preset: lintian, fields, files (tests/e2e/install_test.sh package)
-web|test|web ci|the page (web preset) in headless Chromium against the native frame (tools/test-web.sh)
+web|test|web ci|the page (web preset) in Chromium, Firefox and WebKit against the native frame (tools/test-web.sh)
 windows|windows run|windows ci|the Windows build (windows preset) under Wine against the Linux build (tools/test-windows.sh)
 arm64|arm64|ci|the arm64 build (arm64-tests preset) under qemu-user against the amd64 build (tools/test-arm64.sh)
 release|release|release arm64 windows web|the release from the builds above, built once more from its source tarball in another folder and compared byte for byte, and its safeguards (tools/make-release.sh --again, tests/release/release_test.sh)
@@ -60,7 +60,8 @@ done
 cores=$(nproc)
 slots=$((cores / 3 > 2 ? cores / 3 : 2))
 export CMAKE_BUILD_PARALLEL_LEVEL=$((cores / 2 > 2 ? cores / 2 : 2))
-test_jobs=$((cores > 2 ? cores : 2))
+# Tests side by side, each end-to-end check drawing on a core of its own.
+test_jobs=$((cores / 2 > 2 ? cores / 2 : 2))
 
 # The stages' commands. Each runs in the project's folder with its output in its own log.
 # Every file in git that is a shell script by its name or its first line.
@@ -169,6 +170,11 @@ prebuilt_list=""
 for job in "${jobs[@]}"; do
     [[ $job == "build "* ]] && prebuilt_list+=" ${job#build }"
 done
+
+# Two runs in one clone would build in the same folders at once.
+mkdir -p build
+exec {lock}>build/run-tests.lock
+flock -n "$lock" || fail "another run-tests.sh is running in this clone (build/run-tests.lock); wait for it"
 
 logs=build/test-logs
 rm -rf "$logs"

@@ -3,8 +3,9 @@
 # their own there (the unit tests and the golden frames of the ci preset), the dependencies
 # installed by the project's own install-dependencies.sh. Debian 13 is a root made once with
 # debootstrap from the mirror apt uses here and kept in build/debian13-root; the run happens in
-# a mount namespace of its own, so /proc, /sys and /dev inside the root go away with it, however
-# it ends. Needs root (skipped otherwise) and the network to the mirror.
+# mount and process namespaces of its own, so that /proc, /sys and /dev inside the root and
+# every process started there go away with it, however it ends. Needs root (skipped otherwise)
+# and the network to the mirror.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh
@@ -39,7 +40,7 @@ make_root() {
     mirror=$(apt_mirror)
     rm -rf "$partial"
     echo "test-debian13: making a Debian 13 root from $mirror (once; kept in build/debian13-root)"
-    if ! debootstrap --variant=minbase --include=ca-certificates "$suite" "$partial" "$mirror" \
+    if ! run_waited debootstrap --variant=minbase --include=ca-certificates "$suite" "$partial" "$mirror" \
         >"$lib_root/build/debian13-debootstrap.log" 2>&1; then
         tail -n 20 "$lib_root/build/debian13-debootstrap.log" >&2
         fail "debootstrap of Debian 13 from $mirror failed (build/debian13-debootstrap.log)"
@@ -49,12 +50,24 @@ make_root() {
     mv "$partial" "$root"
 }
 
+# Runs `command...` as a job of its own and waits for it, so that a signal's trap runs at once
+# rather than when the command ends (and the job's processes do not start with SIGINT ignored,
+# as a script's background commands otherwise do).
+run_waited() {
+    local job
+    set -m
+    "$@" &
+    job=$!
+    set +m
+    wait "$job"
+}
+
 mounted=()
 # Unmounts what mount_in_root mounted, last first.
 unmount_all() {
     local index
     for ((index = ${#mounted[@]} - 1; index >= 0; --index)); do
-        umount "${mounted[index]}" || umount --lazy "${mounted[index]}" || true
+        umount "${mounted[index]}" 2>/dev/null || umount --lazy "${mounted[index]}" || true
     done
     mounted=()
 }
@@ -75,17 +88,41 @@ run_in_root() {
     mount_in_root /dev/pts --bind /dev/pts
     mount_in_root /dev/shm -t tmpfs tmpfs
     cp /etc/resolv.conf "$root/etc/resolv.conf"
-    chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
+    run_waited chroot "$root" /usr/bin/env -i HOME=/root LANG=C.UTF-8 TERM="${TERM:-dumb}" \
         PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin "$@"
 }
 
-# The rest runs in a mount namespace of its own: what it mounts is never seen outside and is
-# gone when it ends, even when it is killed.
+# The rest runs in namespaces of its own: what it mounts is never seen outside, and its
+# processes see only each other (a test that ends processes by name cannot reach the host's).
+# When its first process ends, or unshare is killed, the kernel ends every process in it and
+# the mounts go. unshare waits for that process with INT and TERM ignored, so a signal to this
+# script is passed on to it.
 if [ "${TEST_DEBIAN13_NAMESPACE:-}" != 1 ]; then
     command -v debootstrap >/dev/null 2>&1 || apt_get install -y -qq --no-install-recommends debootstrap
-    exec unshare --mount --propagation private env TEST_DEBIAN13_NAMESPACE=1 "$0" "$@"
+    unshare --mount --pid --fork --kill-child --propagation private \
+        env TEST_DEBIAN13_NAMESPACE=1 "$0" "$@" &
+    namespace=$!
+    pass_on() {
+        local first
+        first=$(ps -o pid= --ppid "$namespace" || true)
+        [ -z "$first" ] || kill -"$1" "$first" 2>/dev/null || true
+    }
+    for signal in HUP INT TERM; do
+        # shellcheck disable=SC2064 # the signal's name now
+        trap "pass_on $signal" "$signal"
+    done
+    # A signal ends the wait before unshare ends: then wait again.
+    while true; do
+        status=0
+        wait "$namespace" || status=$?
+        kill -0 "$namespace" 2>/dev/null || exit "$status"
+    done
 fi
+# The first process of its namespace gets only the signals it handles.
 trap unmount_all EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 version=$(project_version)
 commit=$(git rev-parse --short HEAD)

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # The browser version's test: builds the page and the native frame renderer, renders the native
-# frame 700 of seed 1, and runs tests/web/page_test.mjs against the page in headless Chromium.
+# frame 700 of seed 1, and runs the page's tests (tests/web/) against the page in the three
+# engines: headless Chromium, headless Firefox and WebKitGTK's MiniBrowser in an X server of its
+# own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tools/lib.sh
@@ -16,4 +18,5 @@ make_work
 
 KURVOLINO_SITE=build/web KURVOLINO_NPM=build/web-npm \
     KURVOLINO_FRAME_700="$work/frame-000700.raw" \
-    node --test tests/web/frame_pace_test.mjs tests/web/page_test.mjs
+    node --test tests/web/frame_pace_test.mjs tests/web/page_test.mjs tests/web/firefox_test.mjs \
+    tests/web/webkit_test.mjs

@@ -1,5 +1,5 @@
 # shellcheck shell=bash
-# What the end-to-end checks, tools/test-windows.sh and tools/bench-window.sh share, sourced by
+# What the window checks (tests/e2e, tests/windows) and tools/bench-window.sh share, sourced by
 # each; beside tools/lib.sh, so that tools/ never reaches into tests/. It adds to lib.sh (the
 # scratch folder $work, the processes started in the background, stopped on exit, polling, an X
 # server of its own with a window manager) weston nested in it, the demo's window, the colours

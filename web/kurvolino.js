@@ -258,3 +258,9 @@ if (typeof WebAssembly === "object") {
 } else {
     statusLine.textContent = "The demo needs WebAssembly, which this browser does not have.";
 }
+
+// The page keeps its files for visits without network, installed on a home screen or not.
+if ("serviceWorker" in navigator) {
+    navigator.serviceWorker.register("service_worker.js").catch((error) =>
+        console.warn(`the page's files are not kept for visits without network: ${error.message}`));
+}

@@ -7,7 +7,7 @@
 
 // The text console of a console program: lines out, one key in, and the end of the program.
 // console.cpp writes the lines on every system; the key wait is console_posix.cpp's or
-// console_windows.cpp's, one for each system. It uses the result room's Result and the system's
+// console_windows.cpp's, one for each system. It uses the result library's Result and the system's
 // terminal or console, nothing else.
 
 // Writes the text and CR LF to standard output, flushed at once, so that the line is on the

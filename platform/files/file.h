@@ -8,7 +8,7 @@
 #include "platform/files/system_file.h"
 #include "platform/result/result.h"
 
-// The files room, one layer over one system seam: a FileReader read in blocks (the picture, the
+// The files library, one layer over one system seam: a FileReader read in blocks (the picture, the
 // music), the codec's FileSource and FileDestination (here), and a FileInProgress written under
 // a temporary name and renamed when complete (file_in_progress.h). The system's side of all of
 // them is system_file.h, in file_posix.cpp or file_windows.cpp; posix_call.h retries an

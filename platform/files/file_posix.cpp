@@ -1,4 +1,4 @@
-// The files room's system calls on POSIX systems: opening only regular files, positioned reads
+// The files library's system calls on POSIX systems: opening only regular files, positioned reads
 // and writes, new files for temporaries and their renaming.
 
 #include <fcntl.h>

@@ -1,4 +1,4 @@
-// The files room's system calls on Windows: opening only regular files, in binary, positioned
+// The files library's system calls on Windows: opening only regular files, in binary, positioned
 // reads and writes on the handle beneath each descriptor, new files for temporaries and their
 // renaming by MoveFileEx. Names arrive in UTF-8 and go to the wide-character calls, so that a
 // folder outside the ANSI code page works as any other.

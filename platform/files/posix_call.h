@@ -2,8 +2,8 @@
 
 #include <cerrno>
 
-// For the POSIX files of every room: a system call that a signal interrupted (EINTR) has done
-// nothing yet and is made again.
+// For the POSIX files of every platform library: a system call that a signal interrupted
+// (EINTR) has done nothing yet and is made again.
 
 // Makes the system call again while it fails with EINTR; returns its last result.
 template <typename Call>

@@ -7,7 +7,7 @@
 
 #include "platform/result/result.h"
 
-// The system's side of the files room, called by the room's own files only (file.h holds a
+// The system's side of the files library, called by the library's own files only (file.h holds a
 // SystemFile in its types): file_posix.cpp provides it on POSIX systems, file_windows.cpp on
 // Windows. Each failure names the step and the system's reason, but no subject: the caller
 // knows the name.

@@ -6,8 +6,8 @@
 // The two rounding rules and the one clipping rule. Every drawing operation calls these;
 // none repeats them.
 
-// Coordinates beyond ±coordinate_limit saturate there: far outside any target, yet with room
-// to add a target's size without overflow.
+// Coordinates beyond ±coordinate_limit saturate there: far outside any target, yet leaving
+// space to add a target's size without overflow.
 constexpr int coordinate_limit = 1 << 30;
 
 // Turns a coordinate handed to a drawing operation into a pixel index: nearest integer,

@@ -1,8 +1,8 @@
 #pragma once
 
-// The graphics room: the Screen and off-screen Images, the one pixel view that every drawing
+// The graphics library: the Screen and off-screen Images, the one pixel view that every drawing
 // operation works on, the picture loader and the random source. Nothing here knows of SDL, the
-// window or sound; the build refuses a file that reaches for them. It uses the files room's
+// window or sound; the build refuses a file that reaches for them. It uses the files library's
 // Result and its opener of regular files (for the picture).
 //
 //   colour.h       Colour, 0x00RRGGBB, and its channels

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 namespace {
+
+constexpr int streaming_scale = 4;
 
 void widen_row_portable(const Colour* source, int width, int scale, Colour* destination) {
     for (int column = 0; column < width; ++column) {
@@ -60,6 +64,28 @@ void widen_row_sse2(const Colour* source, int width, int scale, Colour* destinat
 
 }  // namespace
 
+// Copies `count` pixels with stores that bypass the cache: the target is memory another process
+// reads (the X server, the compositor), and this thread reads none of it again, so the cache
+// lines need not be fetched before they are written.
+void stream_pixels(const Colour* source, int count, Colour* destination) {
+#if defined(__SSE2__)
+    for (; count > 0 && reinterpret_cast<std::uintptr_t>(destination) % 16 != 0; --count) {
+        *destination++ = *source++;
+    }
+    for (; count >= 4; count -= 4, source += 4, destination += 4) {
+        _mm_stream_si128(reinterpret_cast<__m128i*>(destination),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source)));
+    }
+#endif
+    std::memcpy(destination, source, static_cast<std::size_t>(count) * sizeof(Colour));
+}
+
+void finish_streaming() {
+#if defined(__SSE2__)
+    _mm_sfence();  // the streamed stores are seen before anything this thread does after
+#endif
+}
+
 void widen_row(const Colour* source, int width, int scale, Colour* destination) {
     if (scale == 1) {
         std::memcpy(destination, source, static_cast<std::size_t>(width) * sizeof(Colour));
@@ -83,24 +109,41 @@ void scale_rows(ConstPixelView source, int first_row, int row_count, PixelView t
     const bool whole_blocks =
         (first_column - left) % scale == 0 && (end_column - left) % scale == 0;
     const int first_source_column = (first_column - left) / scale;
-    const int source_columns = (end_column - first_column) / scale;
-    const auto row_bytes = static_cast<std::size_t>(end_column - first_column) * sizeof(Colour);
+    const int columns = end_column - first_column;
+    // From scale 4 a frame's rows outgrow the caches, and bypassing them spares each line its
+    // fetch before it is written; below, the target's lines are still cached, and plain stores
+    // are faster (bench/platform_bench's BM_scale_rows).
+    const bool stream = scale >= streaming_scale;
+    // Each row is widened here, where it stays in the cache, and copied down from here.
+    thread_local std::vector<Colour> wide_row;
+    wide_row.resize(static_cast<std::size_t>(columns));
     for (int row = first_row; row < first_row + row_count; ++row) {
         const int first_target_row = std::max(top + row * scale, 0);
         const int end_target_row = std::min(top + (row + 1) * scale, target.height);
         if (first_target_row >= end_target_row) {
             continue;
         }
-        Colour* wide = target.row(first_target_row) + first_column;
-        if (whole_blocks) {
-            widen_row(source.row(row) + first_source_column, source_columns, scale, wide);
+        const Colour* wide = wide_row.data();
+        if (scale == 1) {
+            wide = source.row(row) + first_source_column;
+        } else if (whole_blocks) {
+            widen_row(source.row(row) + first_source_column, columns / scale, scale,
+                      wide_row.data());
         } else {
             for (int column = first_column; column < end_column; ++column) {
-                wide[column - first_column] = source.row(row)[(column - left) / scale];
+                wide_row[column - first_column] = source.row(row)[(column - left) / scale];
             }
         }
-        for (int target_row = first_target_row + 1; target_row < end_target_row; ++target_row) {
-            std::memcpy(target.row(target_row) + first_column, wide, row_bytes);
+        for (int target_row = first_target_row; target_row < end_target_row; ++target_row) {
+            Colour* destination = target.row(target_row) + first_column;
+            if (stream) {
+                stream_pixels(wide, columns, destination);
+            } else {
+                std::memcpy(destination, wide, static_cast<std::size_t>(columns) * sizeof(Colour));
+            }
         }
+    }
+    if (stream) {
+        finish_streaming();
     }
 }

@@ -10,6 +10,11 @@
 // repeated `scale` times; the two do not overlap. In SSE2's lanes where the processor has them.
 void widen_row(const Colour* source, int width, int scale, Colour* destination);
 
+// Copies `count` pixels to `destination` past the cache where the processor can, for memory
+// this thread does not read again; finish_streaming orders those stores before what follows.
+void stream_pixels(const Colour* source, int count, Colour* destination);
+void finish_streaming();
+
 // Puts rows first_row .. first_row + row_count − 1 of `source` onto `target` as scale × scale
 // blocks, the source's top-left pixel at (left, top) of the target, which may be negative or
 // beyond it: only the part inside the target is written. Every pixel written is the one

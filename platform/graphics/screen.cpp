@@ -2,6 +2,38 @@
 
 #include <algorithm>
 
+namespace {
+
+// A few microseconds of spinning on most processors: longer than most drawing calls hold the
+// lock, far shorter than a sleep and its wake.
+constexpr int spins_before_sleeping = 100;
+
+void pause_spinning() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+}  // namespace
+
+void ScreenLock::lock_when_held() {
+    for (int spin = 0; spin < spins_before_sleeping; ++spin) {
+        pause_spinning();
+        int free = 0;
+        if (state_.load(std::memory_order_relaxed) == 0 &&
+            state_.compare_exchange_weak(free, held, std::memory_order_acquire)) {
+            return;
+        }
+    }
+    // Marked as having a sleeper before each sleep, so that the unlock wakes it; taken held
+    // with sleepers, as others may still sleep.
+    while (state_.exchange(held_with_sleepers, std::memory_order_acquire) != 0) {
+        state_.wait(held_with_sleepers, std::memory_order_relaxed);
+    }
+}
+
 Screen::Screen(int width, int height)
     : width_(width),
       height_(height),

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,6 +20,31 @@ public:
     // Returns at the start of the display's next vertical blank, or after one refresh period
     // where the blank cannot be detected.
     virtual void wait_retrace() = 0;
+};
+
+// The screen lock: a drawing call takes it for its own duration, thousands of times a frame, so
+// taking it free is one atomic exchange and letting it go another. A take that finds it held
+// spins a little first, as the presentation thread holds it only to copy rows out, and only
+// then sleeps until it is let go.
+class ScreenLock {
+public:
+    void lock() {
+        int free = 0;
+        if (!state_.compare_exchange_strong(free, held, std::memory_order_acquire)) {
+            lock_when_held();
+        }
+    }
+    void unlock() {
+        if (state_.exchange(0, std::memory_order_release) == held_with_sleepers) {
+            state_.notify_one();
+        }
+    }
+
+private:
+    static constexpr int held = 1;
+    static constexpr int held_with_sleepers = 2;  // an unlock must wake one
+    void lock_when_held();
+    std::atomic<int> state_{0};  // 0: free
 };
 
 // The visible framebuffer: its pixels, a mark per changed row, the key states and the screen
@@ -45,7 +71,7 @@ private:
 
     const int width_;
     const int height_;
-    std::mutex lock_;
+    ScreenLock lock_;
     std::vector<Colour> pixels_;
     std::vector<unsigned char> row_marks_;
     std::array<bool, key_count> keys_down_{};
@@ -103,7 +129,7 @@ public:
 
 private:
     Screen& screen_;
-    std::lock_guard<std::mutex> hold_;
+    std::lock_guard<ScreenLock> hold_;
 };
 
 // The Screen a window or a page opened, or why not: "cannot open a 640x480 window: …".

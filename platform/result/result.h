@@ -1,6 +1,6 @@
 #pragma once
 
-// The result room: the one shape in which every room and program hands back what it made, or
+// The result library: the one shape in which every library and program hands back what it made, or
 // the Failure that kept it from being made. It uses nothing but the standard library.
 
 #include <optional>
@@ -38,7 +38,7 @@ inline Failure without_subject(Failure failure) {
     return failure;
 }
 
-// The one shape in which every room hands back what it made, or the Failure that kept it from
+// The one shape in which every library hands back what it made, or the Failure that kept it from
 // being made. `Result<>` is a step that makes nothing: done, or why not.
 template <typename T = void>
 class [[nodiscard]] Result {

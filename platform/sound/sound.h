@@ -1,10 +1,10 @@
 #pragma once
 
 // The demo's music on the desktop: a tracker module decoded and mixed by libopenmpt, played
-// through an SDL audio device on the device's own thread. Nothing is printed. The sound room
+// through an SDL audio device on the device's own thread. Nothing is printed. The sound library
 // also holds sound_output.h (the seam a host hands the demo, which this opens), song_render.h
 // (the song rendered by libopenmpt alone, for recordings) and module_file.h (the music file's
-// reader); it uses the result room's Result, the files room's opener, libopenmpt and, here
+// reader); it uses the result library's Result, the files library's opener, libopenmpt and, here
 // only, SDL's audio.
 
 #include <memory>

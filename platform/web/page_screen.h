@@ -6,8 +6,8 @@
 
 // The Screen on a web page: the page's canvas shows it one to one, its animation frames pace
 // it at 60 frames a second (web/frame_pace.js) and the canvas's key events set its key states.
-// The page's script (web/kurvolino.js) does the browser's side of each call. The web room also
-// holds the page's sound (page_sound.h); it uses the graphics room's Screen, the sound room's
+// The page's script (web/kurvolino.js) does the browser's side of each call. The web library also
+// holds the page's sound (page_sound.h); it uses the graphics library's Screen, the sound library's
 // seam and music file reader, and the browser through emscripten.
 
 // The characters of a caption that the page's title keeps, as many as a window's.

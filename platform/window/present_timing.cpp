@@ -38,6 +38,14 @@ void record_present(PresentTiming& timing, microseconds since_previous) {
     }
 }
 
+int blanks_between_presents(int refresh_rate_hz, microseconds since_previous) {
+    if (refresh_rate_hz <= 0) {
+        return 1;
+    }
+    const microseconds period = refresh_period(refresh_rate_hz);
+    return std::max(1, static_cast<int>((since_previous + period / 2) / period));
+}
+
 microseconds pause_after_pass(const PresentTiming& timing) {
     if (timing.presents_wait_for_blank) {
         return microseconds(0);

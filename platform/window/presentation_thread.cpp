@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <future>
 #include <mutex>
 #include <optional>
@@ -19,6 +20,7 @@
 
 #include "platform/window/caption.h"
 #include "platform/window/close_at_exit.h"
+#include "platform/window/frame_pace.h"
 #include "platform/window/key_states.h"
 #include "platform/window/present_path.h"
 #include "platform/window/present_timing.h"
@@ -72,7 +74,9 @@ bool show_copied_rows(ShownWindow& shown, bool whole, const CopiedScreen& copied
 class WindowPresenter final : public ScreenPresenter, public ClosedAtExit {
 public:
     WindowPresenter(Screen& screen, WindowRequest request)
-        : screen_(screen), request_(std::move(request)) {}
+        : screen_(screen),
+          request_(std::move(request)),
+          pace_(request_.options.frame_rate, refresh_rate_hz_) {}
     ~WindowPresenter() override { stop(); }
     WindowPresenter(const WindowPresenter&) = delete;
     WindowPresenter& operator=(const WindowPresenter&) = delete;
@@ -108,17 +112,21 @@ public:
 
     void wait_retrace() override {
         std::unique_lock<std::mutex> hold(retrace_lock_);
-        const std::chrono::milliseconds period = retrace_sleep(refresh_rate_hz_);
         if (!presents_wait_for_blank_) {
+            const Clock::time_point frame_time = pace_.next_frame_time(Clock::now());
             hold.unlock();
-            std::this_thread::sleep_for(period);
+            std::this_thread::sleep_until(frame_time);
             return;
         }
-        // The next pass begins at the blank and holds the screen lock while it copies, so the
-        // rows drawn before this wait are shown before the demo draws on.
-        const unsigned long pass = passes_started_;
+        // The pass that begins at the frame's blank holds the screen lock while it copies, so
+        // the rows drawn before this wait are shown before the demo draws on. A blank that does
+        // not come within a refresh period of its time ends the wait all the same.
+        const std::uint64_t frame_blank = pace_.next_frame_blank(blanks_begun_);
+        const std::uint64_t blanks_ahead =
+            frame_blank > blanks_begun_ ? frame_blank - blanks_begun_ : 0;
         retrace_signal_.wait_for(
-            hold, 2 * period, [&] { return passes_started_ != pass || !presents_wait_for_blank_; });
+            hold, static_cast<int>(blanks_ahead + 1) * retrace_sleep(refresh_rate_hz_),
+            [&] { return blanks_begun_ >= frame_blank || !presents_wait_for_blank_; });
     }
 
 private:
@@ -152,13 +160,16 @@ private:
         {
             std::lock_guard<std::mutex> hold(retrace_lock_);
             refresh_rate_hz_ = shown.refresh_rate_hz;
+            pace_ = FramePace(request_.options.frame_rate, refresh_rate_hz_);
         }
         started.set_value(fit);
 
         Clock::time_point previous_present = Clock::now();
         bool presented_last_pass = false;
+        int blanks_since_last_pass = 1;
         while (!stop_requested_) {
-            const bool rows_copied = run_pass(shown, timing, caption_revision);
+            const bool rows_copied =
+                run_pass(shown, timing, blanks_since_last_pass, caption_revision);
             // While presents wait for the blank they are what paces the passes; otherwise an
             // unchanged picture is not worth showing again.
             const bool presenting = rows_copied || timing.presents_wait_for_blank;
@@ -168,8 +179,11 @@ private:
                 // Only presents of consecutive passes tell by their spacing whether they wait
                 // for the blank.
                 if (presented_last_pass) {
-                    record_present(timing, std::chrono::duration_cast<std::chrono::microseconds>(
-                                               now - previous_present));
+                    const auto spacing = std::chrono::duration_cast<std::chrono::microseconds>(
+                        now - previous_present);
+                    record_present(timing, spacing);
+                    blanks_since_last_pass =
+                        blanks_between_presents(timing.refresh_rate_hz, spacing);
                 }
                 previous_present = now;
             }
@@ -179,9 +193,11 @@ private:
     }
 
     // One pass: the events first, without the screen lock, so that a burst of them never holds
-    // the demo's drawing up; then the copy and the key states under it. Returns whether it
+    // the demo's drawing up; then the copy and the key states under it. `blanks` is the number
+    // of blanks since the last pass began, as far as presents wait for them. Returns whether it
     // copied rows to be shown.
-    bool run_pass(ShownWindow& shown, const PresentTiming& timing, unsigned& caption_revision) {
+    bool run_pass(ShownWindow& shown, const PresentTiming& timing, int blanks,
+                  unsigned& caption_revision) {
         handle_events(shown);
         // The host owns the keyboard and its window's title: every key reads as up there.
         const KeysDown keys_down = shown.hosted ? KeysDown{} : read_keys_down(shown.window);
@@ -197,7 +213,7 @@ private:
             {
                 std::lock_guard<std::mutex> hold(retrace_lock_);
                 presents_wait_for_blank_ = timing.presents_wait_for_blank;
-                ++passes_started_;
+                blanks_begun_ += static_cast<std::uint64_t>(blanks);
             }
             retrace_signal_.notify_all();
             copy_out_marked_rows(access, whole, copied_);
@@ -217,7 +233,8 @@ private:
     std::condition_variable retrace_signal_;
     int refresh_rate_hz_ = 0;
     bool presents_wait_for_blank_ = false;
-    unsigned long passes_started_ = 0;
+    std::uint64_t blanks_begun_ = 0;  // counted at the start of each pass
+    FramePace pace_;                  // set as the window opens, then the demo thread's
 };
 
 }  // namespace

@@ -12,7 +12,7 @@
 
 namespace {
 
-// Room for what the libraries print on the way; what goes beyond it is no quiet start and is
+// Space for what the libraries print on the way; what goes beyond it is no quiet start and is
 // passed on at once.
 char held[1 << 16];
 

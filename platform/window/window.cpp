@@ -21,6 +21,12 @@ OpenedScreen open_windowed_screen(int width, int height, int depth_bits,
         return not_opened("the scale must be 1 to " + std::to_string(largest_window_scale) +
                           ", not " + std::to_string(options.scale));
     }
+    if (options.frame_rate != display_frame_rate &&
+        (options.frame_rate < lowest_frame_rate || options.frame_rate > highest_frame_rate)) {
+        return not_opened("the frame rate must be " + std::to_string(lowest_frame_rate) + " to " +
+                          std::to_string(highest_frame_rate) + " frames a second, not " +
+                          std::to_string(options.frame_rate));
+    }
     if (depth_bits != 32) {
         return not_opened("only 32-bit colour is offered, not " + std::to_string(depth_bits) +
                           "-bit");

@@ -14,12 +14,12 @@
 // reach the window (present_path.h: the window's own surface, SDL's renderer, and under Wayland
 // only buffers shared with the compositor in wayland_present.*; the blit the first and the last
 // share in screen_blit.*), where the Screen sits in the window (screen_placement.*), the pacing
-// of presents and wait_retrace (present_timing.*), SDL video's start (sdl_video.*), the caption
-// (caption.*), the quieting of SDL's drivers' stderr (quiet_stderr.*; nothing to quiet on
-// Windows) and, under X11 only, what it asks of the X server, a screen saver host's window
-// among it (x11_window.*), and, under Wayland only, of the compositor (wayland_window.*), with
-// the one line both say when the display goes away (display_lost.*). It uses the graphics
-// library's Screen and the result library's Result, SDL, and libwayland-client.
+// of presents and wait_retrace (present_timing.*) and of the frames (frame_pace.*), SDL video's
+// start (sdl_video.*), the caption (caption.*), the quieting of SDL's drivers' stderr
+// (quiet_stderr.*; nothing to quiet on Windows) and, under X11 only, what it asks of the X server,
+// a screen saver host's window among it (x11_window.*), and, under Wayland only, of the compositor
+// (wayland_window.*), with the one line both say when the display goes away (display_lost.*). It
+// uses the graphics library's Screen and the result library's Result, SDL, and libwayland-client.
 
 // The characters of a caption that the window's title keeps.
 inline constexpr int caption_characters = 127;
@@ -33,8 +33,9 @@ void set_caption(std::string_view caption);
 // by the presentation thread. F11 and Alt+Enter switch between the window and full screen;
 // whenever the window is larger than that (full screen, or made so by the window manager), the
 // Screen is shown centred at the largest whole scale that fits, on black. Fails where nothing
-// would be shown (no display, or a video driver that shows nothing) and for a scale outside
-// 1..8 that is neither fitting_scale nor display_scale. Only 32-bit colour is offered.
+// would be shown (no display, or a video driver that shows nothing), for a scale outside 1..8
+// that is neither fitting_scale nor display_scale, and for a frame rate outside its range that
+// is not display_frame_rate. Only 32-bit colour is offered.
 OpenedScreen open_screen(int width, int height, int depth_bits, const WindowOptions& options = {});
 
 // For tests: open_screen through the named SDL video driver, also one that shows nothing

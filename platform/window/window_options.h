@@ -16,6 +16,11 @@ inline constexpr int fitting_scale = 0;
 // window moves to a display of another factor. 1 where the system has no such factor (X11).
 inline constexpr int display_scale = -1;
 
+// As WindowOptions::frame_rate: a frame at every vertical blank, the display's own pace.
+inline constexpr int display_frame_rate = 0;
+inline constexpr int lowest_frame_rate = 1;
+inline constexpr int highest_frame_rate = 1000;
+
 // A window that another program owns (a screen saver host's), for the Screen to be drawn into.
 struct HostWindow {
     // The X window's number, 0: the root window of the display; on Windows the handle of a
@@ -42,4 +47,8 @@ struct WindowOptions {
     // the largest whole scale that fits, centred on black. The program ends at once with status
     // 0 on a key press, a mouse button, or the pointer moving more than a few pixels.
     bool screen_saver = false;
+    // The frames a second that wait_retrace paces the drawing at, lowest_frame_rate to
+    // highest_frame_rate, each frame shown at the first vertical blank at or after its time;
+    // or display_frame_rate (frame_pace.h).
+    int frame_rate = display_frame_rate;
 };

@@ -23,6 +23,7 @@ namespace {
 
 constexpr int scale_option = 256;
 constexpr int fullscreen_option = 257;
+constexpr int rate_option = 261;
 
 // The help text, around the installed asset folder.
 constexpr char help_before_folder[] =
@@ -41,6 +42,9 @@ constexpr char help_after_folder[] =
     "                         1), at most the largest that fits the display;\n"
     "                         auto: that largest\n"
     "      --fullscreen     fill the display, at the largest whole scale that fits\n"
+    "      --rate=N         draw N frames a second, N = 1..1000, each shown at the\n"
+    "                         first refresh of the display at or after its time;\n"
+    "                         display (default): a frame every refresh\n"
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
@@ -56,8 +60,9 @@ constexpr char help_after_folder[] =
     "      --music          play the music there too\n"
     "XSCREENSAVER_WINDOW set alone works as --root does. -window-id ID and -root\n"
     "are taken too; XScreenSaver's -window, -mono, -install, -visual NAME and -fps\n"
-    "are taken and ignored. SIGTERM, SIGINT or SIGHUP then end it as that signal\n"
-    "ends a program, the window's end with status 0.\n"
+    "are taken and ignored. It draws 60 frames a second there unless --rate says\n"
+    "otherwise. SIGTERM, SIGINT or SIGHUP then end it as that signal ends a\n"
+    "program, the window's end with status 0.\n"
     "\n"
 #endif
     "Exit status: 0 when Escape ended it; 1 when no window could be opened or the\n"
@@ -78,6 +83,17 @@ std::optional<int> parse_scale(const std::string& text) {
         return std::nullopt;
     }
     return scale;
+}
+
+std::optional<int> parse_frame_rate(const std::string& text) {
+    if (text == "display") {
+        return display_frame_rate;
+    }
+    const std::optional<int> rate = parse_whole_number<int>(text);
+    if (!rate || *rate < lowest_frame_rate || *rate > highest_frame_rate) {
+        return std::nullopt;
+    }
+    return rate;
 }
 
 void report_reduced_scale(int requested_scale, int shown_scale, int area_width, int area_height) {
@@ -188,7 +204,8 @@ int main(int argc, char** argv) {
         return refuse_command_line(info, arguments.refusal);
     }
     std::vector<option> options = {{"scale", required_argument, nullptr, scale_option},
-                                   {"fullscreen", no_argument, nullptr, fullscreen_option}};
+                                   {"fullscreen", no_argument, nullptr, fullscreen_option},
+                                   {"rate", required_argument, nullptr, rate_option}};
     for (const option& display_mode_option : display_mode_options()) {
         options.push_back(display_mode_option);
     }
@@ -200,6 +217,7 @@ int main(int argc, char** argv) {
     }
     WindowOptions window_options;
     bool scale_given = false;
+    bool rate_given = false;
     DisplayModeRequest display_mode;
     for (const auto& [id, value] : command_line.options) {
         if (read_display_mode_option(display_mode, id, value)) {
@@ -207,6 +225,16 @@ int main(int argc, char** argv) {
         }
         if (id == fullscreen_option) {
             window_options.fullscreen = true;
+        } else if (id == rate_option) {
+            const std::optional<int> rate = parse_frame_rate(value);
+            if (!rate) {
+                return refuse_value(info, "--rate wants a whole number " +
+                                              std::to_string(lowest_frame_rate) + ".." +
+                                              std::to_string(highest_frame_rate) +
+                                              " or display, not \"" + value + "\"");
+            }
+            window_options.frame_rate = *rate;
+            rate_given = true;
         } else if (const std::optional<int> scale = parse_scale(value)) {
             window_options.scale = *scale;
             scale_given = true;
@@ -232,9 +260,13 @@ int main(int argc, char** argv) {
         return refuse_command_line(info, "--fullscreen draws into no screen saver's window");
     }
     if (host_window.window) {
-        // The host's window shows as much of the demo as fits, unless a smaller scale is asked.
+        // The host's window shows as much of the demo as fits, unless a smaller scale is asked,
+        // at the pace the demo was made for on any display, unless another is asked.
         if (!scale_given) {
             window_options.scale = fitting_scale;
+        }
+        if (!rate_given) {
+            window_options.frame_rate = demo_frame_rate;
         }
         end_on_host_signals();
     } else {

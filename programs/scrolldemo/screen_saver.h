@@ -23,7 +23,7 @@
 // settings dialog's preview; /c or /c:HWND, its settings (screen_saver_windows.cpp). scrolldemo
 // itself reads none of them (screen_saver_none.cpp).
 
-// The display mode's options, beside scrolldemo's own (whose `val`s are below these).
+// The display mode's options, beside scrolldemo's own (whose `val`s are other numbers from 256).
 inline constexpr int window_id_option = 258;
 inline constexpr int root_option = 259;
 inline constexpr int music_option = 260;

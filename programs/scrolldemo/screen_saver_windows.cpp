@@ -38,6 +38,7 @@ ScreenSaverStart full_screen() {
     ScreenSaverStart start;
     start.window_options.scale = fitting_scale;
     start.window_options.screen_saver = true;
+    start.window_options.frame_rate = demo_frame_rate;
     return start;
 }
 
@@ -58,6 +59,7 @@ ScreenSaverStart preview(std::string_view handle) {
     ScreenSaverStart start;
     start.window_options.scale = fitting_scale;
     start.window_options.host_window = HostWindow{*id};
+    start.window_options.frame_rate = demo_frame_rate;
     return start;
 }
 

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <set>
+#include <string_view>
 
+#include "platform/graphics/font_glyphs.h"
 #include "platform/graphics/image.h"
 #include "platform/graphics/screen.h"
 #include "tests/demo/rendered_frames.h"
@@ -20,7 +23,15 @@ std::set<Colour> colours_of(const Image& strip, int first_row, int last_row) {
     return colours;
 }
 
+// A text's width in its strip, from the text itself: drawn at minus that, it lies wholly left
+// of the strip.
+std::int32_t width_of(std::string_view text) {
+    return glyph_width * static_cast<std::int32_t>(text.size());
+}
+
 TEST(TextStrips, TextColoursAndPlaces) {
+    const std::int32_t greeting_gone = -width_of(scroll_text);
+    const std::int32_t digits_gone = -width_of(digit_text) - digits_offset;
     const struct {
         const char* what;
         FrameState state;
@@ -37,7 +48,7 @@ TEST(TextStrips, TextColoursAndPlaces) {
          {0, 0xFFFFFF},
          {0, 0x00FF00}},
         {"texts wholly left of their strips",
-         {.scrollX = -8 * 203, .bitX = -8 * 327 - 600, .greyLevel = 255, .greenLevel = 255},
+         {.scrollX = greeting_gone, .bitX = digits_gone, .greyLevel = 255, .greenLevel = 255},
          {0},
          {0}},
         {"grey and green levels",

@@ -6,11 +6,11 @@
 #   demo_window_test.sh CHECK SCROLLDEMO ASSETS_DIR
 #
 # CHECK is one of: window, picture, scale, scale-too-large, scale-auto, fullscreen,
-# fullscreen-toggle, resized-to-screen, close, escape, sound, no-music, no-picture, no-display,
-# display-lost, window-destroyed, opengl-unused, sigterm, sigint, wayland, wayland-toggle,
-# wayland-lost, installed-folder, no-sound-device, clean-exit. With "-opengl" after it, the
-# window is drawn through SDL's OpenGL renderer, as on a machine with a graphics driver, in place
-# of the window's own surface that Xvfb gets.
+# fullscreen-toggle, resized-to-screen, close, clean-exit, escape, sound, no-music,
+# no-sound-device, no-picture, no-display, display-lost, window-destroyed, opengl-unused,
+# sigterm, sigint, wayland, wayland-scaled, wayland-toggle, wayland-lost, installed-folder.
+# With "-opengl" after it, the window is drawn through SDL's OpenGL renderer, as on a machine
+# with a graphics driver, in place of the window's own surface that Xvfb gets.
 # Every wait polls with a bounded timeout; everything started here is stopped on exit.
 set -euo pipefail
 
@@ -324,11 +324,10 @@ no-picture)
     ;;
 no-display)
     # Without a display an accepted command line ends with status 1 and one line saying why in
-    # the user's terms; a refused one ends with status 2 before any window would open. The
-    # display of an X server that has just ended is surely not there.
-    start_display
-    gone_display=$DISPLAY
-    stop_all
+    # the user's terms; a refused one ends with status 2 before any window would open. No X
+    # server holds display 9999: Xvfb -displayfd takes the lowest free number, and the number of
+    # one that has just ended may be taken again at once by a check running beside this one.
+    gone_display=:9999
     mkdir "$work/runtime"
     window_error="^scrolldemo: cannot open a 640x480 window: "
     try_help="Try 'scrolldemo --help' for more information."
@@ -353,7 +352,10 @@ no-display)
 1|${window_error}SDL's video driver "offscreen" shows nothing$|SDL_VIDEODRIVER=offscreen|
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$||--scale=2 --fullscreen
 2|^scrolldemo: --scale and --fullscreen cannot be used together.$try_help$|DISPLAY=$gone_display|--fullscreen --scale=auto
+1|${window_error}no display: neither DISPLAY nor WAYLAND_DISPLAY is set$||--rate=1000
+1|${window_error}no display: neither DISPLAY nor WAYLAND_DISPLAY is set$||--rate=display
 2|^scrolldemo: --scale wants a whole number 1..8 or auto, not "automatic"$||--scale=automatic
+2|^scrolldemo: --rate wants a whole number 1..1000 or display, not "fast"$||--rate=fast
 EOF
     ;;
 display-lost)
@@ -445,15 +447,10 @@ wayland-lost)
 installed-folder)
     # Typed as a bare command in a folder that holds neither file, the installed demo reads
     # both from its installed folder and says nothing; with one of them there, or with -C, it
-    # reads the working directory as ever. Built and installed for a prefix of this check's own,
-    # with a space in it, which the hint quotes so that it can be typed as shown.
-    source_dir=$(realpath "$(dirname "${BASH_SOURCE[0]}")/../..")
-    prefix="$work/my games"
-    {
-        cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$prefix" -DKURVOLINO_TESTS=OFF -DKURVOLINO_BENCHMARKS=OFF &&
-            cmake --build "$work/build" && cmake --install "$work/build"
-    } >"$work/build.log" 2>&1 || fail "the build for $prefix failed: $(tail -n 20 "$work/build.log")"
+    # reads the working directory as ever. On the build installed for the prefix
+    # $KURVOLINO_PREFIX (tests/e2e/prefix_build.sh), with a space in it, which the hint quotes so
+    # that it can be typed as shown.
+    prefix=${KURVOLINO_PREFIX:?the folder of the installed build}
     scrolldemo="$prefix/games/scrolldemo"
     installed="$prefix/share/games/kurvolino"
     start_display

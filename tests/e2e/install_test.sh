@@ -3,14 +3,14 @@
 # Debian package unpacked with dpkg-deb (never installed).
 #
 #   install_test.sh layout|command-line|asset-lines CMAKE BUILD_DIR PREFIX
-#   install_test.sh desktop CMAKE SOURCE_DIR
+#   install_test.sh desktop PREFIX
 #   install_test.sh package DEB_FILE
 #
 # layout: the installed files, the desktop entry, the AppStream file, the icons and the man
 #   pages as the tools check them, the recorder's help and the user's README.
-# desktop: a build of SOURCE_DIR for a prefix with a space in it, installed there and started
-#   by gio from its desktop entry in an unrelated folder under Xvfb: the command line is the
-#   entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
+# desktop: the build installed for PREFIX (tests/e2e/prefix_build.sh), a folder with a space
+#   in it, started by gio from its desktop entry in an unrelated folder under Xvfb: the command
+#   line is the entry's, the picture is on screen, the music reaches SDL's disk audio driver, and the
 #   window's class is the one the entry names; and the installed recorder makes a video from
 #   the installed renderer and assets.
 # command-line: a table of command lines of scrolldemo and scrolldemo-frames.
@@ -63,6 +63,11 @@ share/xscreensaver/config/kurvolino.xml
 EOF
 }
 
+# The links among them: the display mode's man page, by the mode's name.
+expected_links() {
+    echo share/man/man6/kurvolino.6.gz
+}
+
 entry_name=share/applications/org.example.kurvolino.desktop
 
 # Installs the build into $work/root; sets `tree` to the installed prefix's folder.
@@ -79,6 +84,8 @@ check_tree() {
     local prefix=$1
     diff <(expected_files) <(cd "$tree" && find . -type f -printf '%P\n' | LC_ALL=C sort) ||
         fail "the installed files differ from the layout (< expected, > installed)"
+    diff <(expected_links) <(cd "$tree" && find . -type l -printf '%P\n' | LC_ALL=C sort) ||
+        fail "the installed links differ from the layout (< expected, > installed)"
     for program in bin/rlesample bin/scrolldemo-frames bin/scrolldemo-record games/scrolldemo \
         libexec/xscreensaver/kurvolino; do
         [ -x "$tree/$program" ] || fail "$program is not executable"
@@ -92,6 +99,13 @@ check_tree() {
         fail "the desktop entry does not start the installed demo in its folder: $(grep Exec "$entry")"
     grep -qx 'Name=Kurvolino' "$entry" && grep -qx 'Icon=kurvolino' "$entry" ||
         fail "the desktop entry's name or icon: $(cat "$entry")"
+    # The screen saver's entry: TryExec a plain path, which GLib's hosts read unquoted.
+    local saver_entry="$tree/share/applications/screensavers/kurvolino.desktop"
+    desktop-file-validate "$saver_entry" >"$work/validate.txt" 2>&1 && [ ! -s "$work/validate.txt" ] ||
+        fail "desktop-file-validate of the screen saver's entry: $(cat "$work/validate.txt")"
+    grep -qxF "TryExec=$prefix/libexec/xscreensaver/kurvolino" "$saver_entry" &&
+        grep -qxF "Exec=\"$prefix/libexec/xscreensaver/kurvolino\" --root" "$saver_entry" ||
+        fail "the screen saver's entry does not run the installed mode: $(grep Exec "$saver_entry")"
 
     local metainfo="$tree/share/metainfo/org.example.kurvolino.metainfo.xml"
     # Valid, and without even a pedantic or informational remark.
@@ -129,6 +143,11 @@ check_tree() {
     done
     zgrep -q "$prefix/share/games/kurvolino" "$tree/share/man/man6/scrolldemo.6.gz" ||
         fail "scrolldemo(6) does not name the installed folder"
+    # XScreenSaver's "Documentation..." runs `man kurvolino`, the display mode's name.
+    local mode_page
+    mode_page=$(MANPATH="$tree/share/man" man -w kurvolino 2>&1) || true
+    [ "$mode_page" = "$tree/share/man/man6/scrolldemo.6.gz" ] ||
+        fail "man kurvolino does not open scrolldemo(6): $mode_page"
     zgrep -qi 'ignores any arguments' "$tree/share/man/man1/rlesample.1.gz" ||
         fail "rlesample(1) does not say that it ignores its arguments"
     # The recorder names the renderer and the assets of this prefix.
@@ -176,12 +195,7 @@ layout)
     check_tree "$prefix"
     ;;
 desktop)
-    cmake=$1 source_dir=$2
-    prefix="$work/my games"
-    { "$cmake" -S "$source_dir" -B "$work/build" -G Ninja -DKURVOLINO_TESTS=OFF \
-        -DKURVOLINO_BENCHMARKS=OFF -DCMAKE_INSTALL_PREFIX="$prefix" &&
-        "$cmake" --build "$work/build" && "$cmake" --install "$work/build"; } >"$work/build.log" 2>&1 ||
-        fail "the build for \"$prefix\" did not install: $(tail -n 20 "$work/build.log")"
+    prefix=$1
     start_display
     mkdir "$work/elsewhere"
     # gio reads the entry as a desktop does; the demo inherits its environment and output.
@@ -238,6 +252,7 @@ command-line)
     done <<EOF
 0|^Usage: scrolldemo \[OPTION\]\.\.\.$||"\$scrolldemo" --help
 0|--scale=N||"\$scrolldemo" --help
+0|--rate=N||"\$scrolldemo" --help
 0|^scrolldemo \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$scrolldemo" --version
 1||$window_error|"\$scrolldemo"
 1||$window_error|"\$scrolldemo" -C "\$assets"
@@ -255,6 +270,10 @@ command-line)
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "9"$|"\$scrolldemo" --scale 9
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not "2x"$|"\$scrolldemo" --scale=2x
 2||^scrolldemo: --scale wants a whole number 1..8 or auto, not ""$|"\$scrolldemo" --scale=
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "0"$|"\$scrolldemo" --rate=0
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "1001"$|"\$scrolldemo" --rate 1001
+2||^scrolldemo: --rate wants a whole number 1..1000 or display, not "60.0"$|"\$scrolldemo" --root --rate=60.0
+2||^scrolldemo: option '--rate' needs a value.$try_help$|"\$scrolldemo" --rate
 0|^Usage: scrolldemo-frames ||"\$frames" --help
 0|--stream||"\$frames" --help
 0|^scrolldemo-frames \(Kurvolino\) [0-9]+\.[0-9]+\.[0-9]+$||"\$frames" --version
@@ -349,7 +368,7 @@ package)
     grep -qx 'Suggests: xscreensaver' <<<"$fields" ||
         fail "the package does not suggest xscreensaver for its display mode: $fields"
     # Every file of the package lies in the layout under /usr.
-    diff <(expected_files | sed 's|^|usr/|') \
+    diff <({ expected_files && expected_links; } | LC_ALL=C sort | sed 's|^|usr/|') \
         <(dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { sub(/^\.\//, "", $6); print $6 }' | LC_ALL=C sort) ||
         fail "the package's files differ from the layout (< expected, > packaged)"
     dpkg-deb -x "$deb" "$work/root"

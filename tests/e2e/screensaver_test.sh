@@ -272,7 +272,8 @@ settings)
     description=$(value "normalize-space(/screensaver/_description)")
     [ -n "$description" ] && [ "$(wc -l <<<"$description")" = 1 ] ||
         fail "the description is not one line"
-    sed -e 's|@KURVOLINO_EXEC_DISPLAY_MODE@|/usr/libexec/xscreensaver/kurvolino|' \
+    sed -e 's|@KURVOLINO_EXEC_DISPLAY_MODE@|"/usr/libexec/xscreensaver/kurvolino"|' \
+        -e 's|@KURVOLINO_TRY_EXEC_DISPLAY_MODE@|/usr/libexec/xscreensaver/kurvolino|' \
         "$source_dir/dist/screensaver/kurvolino.desktop.in" >"$work/kurvolino.desktop"
     desktop-file-validate "$work/kurvolino.desktop" || fail "the desktop entry is not valid"
     grep -qx 'TryExec=/usr/libexec/xscreensaver/kurvolino' "$work/kurvolino.desktop" ||
@@ -281,18 +282,18 @@ settings)
 xscreensaver)
     # The real daemon runs the installed display mode full screen on -activate and ends it on
     # -deactivate, leaving no process behind. It runs nothing as root: a user of the check's
-    # own runs it, with a ~/.xscreensaver that lists only this mode.
-    prefix="$work/prefix"
-    {
-        cmake -S "$source_dir" -B "$work/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$prefix" -DKURVOLINO_TESTS=OFF -DKURVOLINO_BENCHMARKS=OFF &&
-            cmake --build "$work/build" && cmake --install "$work/build"
-    } >"$work/build.log" 2>&1 || fail "the build for $prefix failed: $(tail -n 20 "$work/build.log")"
+    # own runs it, with a ~/.xscreensaver that lists only this mode, installed for the prefix
+    # $KURVOLINO_PREFIX (tests/e2e/prefix_build.sh).
+    prefix=${KURVOLINO_PREFIX:?the folder of the installed build}
     chmod a+rx "$work"
-    mode="$prefix/libexec/xscreensaver/kurvolino"
+    # (through a link: the daemon's programs line splits at the space in the prefix's name)
+    ln -s "$prefix" "$work/prefix"
+    mode="$work/prefix/libexec/xscreensaver/kurvolino"
     [ -x "$mode" ] || fail "no display mode installed at $mode"
     user=kurvolino-saver
     id -u "$user" >/dev/null 2>&1 || useradd --create-home --shell /bin/bash "$user"
+    runuser -u "$user" -- test -x "$mode" ||
+        fail "$user cannot run $mode: a folder above it is closed to other users"
     home=$(getent passwd "$user" | cut -d: -f6)
     # Whatever an earlier run of this check left: nothing of it may be running now.
     ! pgrep -u "$user" >/dev/null || fail "processes of $user are running before the check"

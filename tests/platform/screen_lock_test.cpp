@@ -51,11 +51,23 @@ TEST(ScreenLock, DrawingWaitsForTheLock) {
     }
 }
 
-// A stand-in for the presentation thread takes marked rows and clears them while a frame is
-// drawn: under ThreadSanitizer this shows that no drawing call touches the Screen unlocked.
+void draw_two_frames(Screen& screen) {
+    FrameState state = frame_work::state_before_frame(300);
+    for (int frame = 0; frame < 2; ++frame) {
+        run_frame(screen, state);
+    }
+}
+
+// A stand-in for the presentation thread takes marked rows and clears them while frames are
+// drawn: under ThreadSanitizer this shows that no drawing call touches the Screen unlocked;
+// anywhere, that the frames come out as they do with no presenter.
 TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
+    auto alone = open_headless_screen(640, 480);
+    draw_two_frames(*alone);
+
     auto screen = open_headless_screen(640, 480);
     std::atomic<bool> drawing = true;
+    std::atomic<int> passes = 0;
     std::atomic<Colour> presented = 0;  // keeps the reads from being optimised away
     std::thread presenter([&] {
         Colour checksum = 0;
@@ -69,16 +81,44 @@ TEST(ScreenLock, DrawingAndPresentingShareTheScreen) {
                 }
                 access.clear_marks();
             }
+            ++passes;
             std::this_thread::sleep_for(1ms);
         }
         presented = checksum;
     });
-    FrameState state = frame_work::state_before_frame(300);
-    for (int frame = 0; frame < 2; ++frame) {
-        run_frame(*screen, state);
+    while (passes == 0) {
+        std::this_thread::yield();
     }
+    draw_two_frames(*screen);
     drawing = false;
     presenter.join();
+    EXPECT_EQ(copy_screen_pixels(*screen), copy_screen_pixels(*alone));
+}
+
+// Threads that take the lock at once, some holding it long enough that the others spin out and
+// sleep, never hold it together and none is left asleep: every increment of a plain pixel made
+// under it counts.
+TEST(ScreenLock, ExcludesAndWakesEveryTaker) {
+    auto screen = open_headless_screen(4, 4);
+    constexpr int thread_count = 6;
+    constexpr int takes_per_thread = 5000;
+    std::vector<std::thread> takers;
+    for (int taker = 0; taker < thread_count; ++taker) {
+        takers.emplace_back([&screen, taker] {
+            for (int take = 0; take < takes_per_thread; ++take) {
+                ScreenAccess access(*screen);
+                ++access.row(0)[0];
+                if (taker == 0 && take % 100 == 0) {
+                    std::this_thread::sleep_for(100us);
+                }
+            }
+        });
+    }
+    for (std::thread& taker : takers) {
+        taker.join();
+    }
+    ScreenAccess access(*screen);
+    EXPECT_EQ(access.row(0)[0], static_cast<Colour>(thread_count * takes_per_thread));
 }
 
 // The runs a presenter copies in one piece: touching runs are one, and the first and last rows

@@ -295,6 +295,16 @@ TEST(Window, RefusesAScaleOutsideOneToEight) {
     }
 }
 
+TEST(Window, RefusesAFrameRateOutsideItsRange) {
+    for (const int frame_rate : {-1, highest_frame_rate + 1, INT_MAX, INT_MIN}) {
+        const OpenedScreen opened =
+            open_screen_with_video_driver(640, 480, 32, "dummy", {.frame_rate = frame_rate});
+        ASSERT_FALSE(opened) << frame_rate;
+        EXPECT_NE(opened.failure().reason.find(std::to_string(frame_rate)), std::string::npos)
+            << opened.failure().reason;
+    }
+}
+
 TEST(Window, OpensBlackAndShowsEveryMarkedRow) {
     std::unique_ptr<Screen> screen = open_test_window();
     ASSERT_NE(screen, nullptr);
@@ -406,6 +416,18 @@ TEST(Window, WaitRetraceSleepsARefreshPeriodWhereTheBlankCannotBeSeen) {
     EXPECT_GE(Clock::now() - start, 5 * 16ms);
 }
 
+// At 20 frames a second, not the dummy display's 16 ms sleeps: frames 50 ms apart.
+TEST(Window, WaitRetraceKeepsTheFrameRateAskedFor) {
+    std::unique_ptr<Screen> screen = open_test_window({.frame_rate = 20});
+    ASSERT_NE(screen, nullptr);
+    wait_retrace(*screen);
+    const Clock::time_point first_frame = Clock::now();
+    for (int wait = 0; wait < 5; ++wait) {
+        wait_retrace(*screen);
+    }
+    EXPECT_GE(Clock::now() - first_frame, 5 * 50ms - 1ms);
+}
+
 // A Screen left open as the program ends still has its window removed, before the exit
 // handlers of what was started earlier (such as the libraries under it) run.
 Screen* screen_left_open = nullptr;
@@ -487,6 +509,23 @@ TEST(PresentTiming, RetraceSleepIsOneRefreshPeriodOr16Ms) {
     for (const auto& c : cases) {
         EXPECT_EQ(retrace_sleep(c.refresh_rate_hz), std::chrono::milliseconds(c.sleep_ms))
             << c.refresh_rate_hz << " Hz";
+    }
+}
+
+// The spacing of two presents as whole refresh periods, rounded: a late pass's present that
+// missed a blank counts it.
+TEST(PresentTiming, BlanksBetweenPresentsAreTheNearestWholeNumberOfPeriods) {
+    const struct {
+        int refresh_rate_hz;
+        int spacing_us;
+        int blanks;
+    } cases[] = {{60, 16667, 1}, {60, 15000, 1}, {60, 24000, 1},  {60, 26000, 2},
+                 {60, 50100, 3}, {60, 2000, 1},  {144, 13889, 2}, {0, 50000, 1}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(
+            blanks_between_presents(c.refresh_rate_hz, std::chrono::microseconds(c.spacing_us)),
+            c.blanks)
+            << c.spacing_us << " us at " << c.refresh_rate_hz << " Hz";
     }
 }
 

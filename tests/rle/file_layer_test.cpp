@@ -162,7 +162,7 @@ TEST_F(FileLayer, DestinationWritesReachTheFileExactly) {
     EXPECT_EQ(first_mismatch(read_file(name), gap), "");
 }
 
-// Offsets beyond 32 bits, on a sparse file that takes no room on disk.
+// Offsets beyond 32 bits, on a sparse file that takes no space on disk.
 TEST_F(FileLayer, ReachesOffsetsPastFourGibibytes) {
     const std::uint64_t far_offset = (std::uint64_t{1} << 32) + 7;
     {

@@ -157,7 +157,11 @@ std::string write_failure_pictures(int frame, const std::vector<Colour>& actual,
     const auto differing = std::inner_product(actual.begin(), actual.end(), expected.begin(),
                                               std::size_t{0}, std::plus<>(), std::not_equal_to<>());
     message << "\n  " << differing << " pixels differ from the straightforward model"
-            << (differing == 0 ? ", so the look changed on purpose or the golden is stale" : "");
+            << (differing == 0 ? ", so the look changed on purpose or the golden is stale" : "")
+            << "\n  after a change of the look you meant, refresh the goldens: "
+               "SCROLLDEMO_FRAMES_RECORD=1 ctest --preset ci -R FrameRenderer.GoldenFrames -V "
+               "prints their new hashes for golden_frames in "
+               "tests/scrolldemo-frames/scrolldemo_frames_test.cpp";
     return message.str();
 }
 

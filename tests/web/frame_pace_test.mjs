@@ -46,6 +46,19 @@ test("a display at 60 Hz or slower shows a frame at every tick", () => {
     }
 });
 
+test("frames that missed their animation frames are caught up on the next ones", () => {
+    const pace = new FramePace();
+    const tickMs = 1000 / 120;
+    let shown = 0;
+    for (let tick = 0; tick < 120; ++tick) {
+        // A busy browser leaves out three frames' time of animation frames.
+        if ((tick < 30 || tick >= 36) && pace.shows(tick * tickMs)) {
+            ++shown;
+        }
+    }
+    assert.equal(shown, 60);
+});
+
 test("after a pause (a hidden tab) the pace starts again without a burst", () => {
     const pace = new FramePace();
     for (let time = 0; time < 1000; time += 1000 / 60) {

@@ -3,72 +3,17 @@
 // Escape key, a phone's screen, and a page without errors. The page is served from a sub-folder,
 // as a static host would serve it. tools/test-web.sh builds everything and runs it.
 //
-// Environment: KURVOLINO_SITE (the built page), KURVOLINO_NPM (the folder whose node_modules
-// holds ws), KURVOLINO_FRAME_700 (scrolldemo-frames --seed 1 --raw 700), CHROMIUM (optional:
-// the browser to run, else chromium on PATH).
+// Environment: that of web_test_support.mjs, and CHROMIUM (optional: the browser to run, else
+// chromium on PATH).
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { spawn } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from "node:fs";
-import { createRequire } from "node:module";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
 
-const site = resolve(process.env.KURVOLINO_SITE);
-const frame700 = readFileSync(process.env.KURVOLINO_FRAME_700);
-const WebSocket = createRequire(join(resolve(process.env.KURVOLINO_NPM), "package.json"))("ws");
-
-const width = 640;
-const height = 480;
-
-function sleep(milliseconds) {
-    return new Promise((done) => setTimeout(done, milliseconds));
-}
-
-// Starts `command` in a process group of its own, so that it stops with all its children, and
-// resolves with the first match of `pattern` in its output.
-function start(command, args, pattern, timeoutMs = 30000) {
-    const child = spawn(command, args, { detached: true, stdio: ["ignore", "pipe", "pipe"] });
-    let output = "";
-    const found = new Promise((resolveMatch, reject) => {
-        const timer = setTimeout(
-            () => reject(new Error(`${command} said nothing like ${pattern} in time:\n${output}`)),
-            timeoutMs);
-        const look = (chunk) => {
-            output += chunk;
-            const match = output.match(pattern);
-            if (match) {
-                clearTimeout(timer);
-                resolveMatch(match);
-            }
-        };
-        child.stdout.setEncoding("utf8").on("data", look);
-        child.stderr.setEncoding("utf8").on("data", look);
-        child.on("error", (error) => {
-            clearTimeout(timer);
-            reject(new Error(`cannot start ${command}: ${error.message}`));
-        });
-        child.on("exit", (code) => {
-            clearTimeout(timer);
-            reject(new Error(`${command} ended with ${code}:\n${output}`));
-        });
-    });
-    return { child, found };
-}
-
-async function stop(child) {
-    if (child.pid === undefined || child.exitCode !== null || child.signalCode !== null) {
-        return;
-    }
-    const ended = new Promise((done) => child.once("exit", done));
-    process.kill(-child.pid, "SIGTERM");
-    if (await Promise.race([ended.then(() => true), sleep(5000).then(() => false)])) {
-        return;
-    }
-    process.kill(-child.pid, "SIGKILL");
-    await ended;
-}
+import {
+    canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height, middleOf,
+    musicPeakExpression, scratchFolder, serveSite, site, sleep, start, stop, waitUntil, WebSocket,
+    width,
+} from "./web_test_support.mjs";
 
 // One DevTools connection to the browser; page commands go through a flat session.
 class DevTools {
@@ -109,23 +54,18 @@ let browser;
 let devTools;
 let origin;
 let profile;
-let hostRoot;
 const pageErrors = [];  // { sessionId, text }
 const sessionsWithErrorsExpected = new Set();
 
 before(async () => {
-    hostRoot = mkdtempSync(join(tmpdir(), "kurvolino-host-"));
-    mkdirSync(join(hostRoot, "demos"));
-    symlinkSync(site, join(hostRoot, "demos", "kurvolino"));
-    server = start("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
-                               "--directory", hostRoot], /port (\d+)/);
-    origin = `http://127.0.0.1:${(await server.found)[1]}/demos/kurvolino`;
+    server = await serveSite();
+    origin = server.origin;
 
-    profile = mkdtempSync(join(tmpdir(), "kurvolino-chromium-"));
+    profile = scratchFolder("chromium");
     const flags = [
         "--headless", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        `--user-data-dir=${profile}`,
+        `--user-data-dir=${profile.folder}`,
         // Animation frames as fast as the browser can make them, so that the page's own pace
         // shows.
         "--disable-frame-rate-limit", "--disable-gpu-vsync",
@@ -149,8 +89,8 @@ before(async () => {
                               text: message.params.args.map((arg) => arg.value ?? arg.description)
                                         .join(" ") });
         } else if (message.method === "Log.entryAdded" && message.params.entry.level === "error") {
-            pageErrors.push({ sessionId: message.sessionId,
-                              text: `${message.params.entry.text} ${message.params.entry.url ?? ""}` });
+            const { text, url } = message.params.entry;
+            pageErrors.push({ sessionId: message.sessionId, text: `${text} ${url ?? ""}` });
         }
     });
 });
@@ -160,14 +100,8 @@ after(async () => {
     if (browser) {
         await stop(browser.child);
     }
-    if (server) {
-        await stop(server.child);
-    }
-    for (const folder of [profile, hostRoot]) {
-        if (folder) {
-            rmSync(folder, { recursive: true, force: true });
-        }
-    }
+    await server?.close();
+    profile?.remove();
 });
 
 // A new tab on `query` (or on an address of its own), focused, with its errors reported;
@@ -219,31 +153,15 @@ async function openPage(query, screen = null) {
         }
         return result.value;
     };
-    const waitFor = async (expression, timeoutMs, what) => {
-        const deadline = Date.now() + timeoutMs;
-        while (!(await evaluate(`!!(${expression})`))) {
-            assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-            await sleep(50);
-        }
-    };
+    const waitFor = (expression, timeoutMs, what) =>
+        waitUntil(evaluate, expression, timeoutMs, what);
     const key = (type, code, keyName, keyCode) => send("Input.dispatchKeyEvent",
         { type, code, key: keyName, windowsVirtualKeyCode: keyCode });
-    // The canvas's pixels, RGBA row by row.
-    const canvasPixels = async () => Buffer.from(await evaluate(`(() => {
-            const canvas = document.getElementById("screen");
-            const rgba = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
-            let text = "";
-            for (let i = 0; i < rgba.length; i += 0x8000) {
-                text += String.fromCharCode(...rgba.subarray(i, i + 0x8000));
-            }
-            return btoa(text);
-        })()`), "base64");
+    const canvasPixels = async () =>
+        Buffer.from(await evaluate(canvasPixelsExpression), "base64");
     // A click (or a tap) in the middle of the element `selector`, as the user's own gesture.
     const press = async (selector, touch = false) => {
-        const { x, y } = await evaluate(`(() => {
-            const box = document.querySelector("${selector}").getBoundingClientRect();
-            return { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-        })()`);
+        const { x, y } = await evaluate(middleOf(selector));
         if (touch) {
             await send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
             await send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
@@ -253,30 +171,11 @@ async function openPage(query, screen = null) {
             await send("Input.dispatchMouseEvent", { type: "mouseReleased", ...click });
         }
     };
-    // The canvas's shown size in device pixels and what it is of the page's width.
-    const canvasBox = () => evaluate(`(() => {
-        const canvas = document.getElementById("screen");
-        const box = canvas.getBoundingClientRect();
-        return { deviceWidth: box.width * devicePixelRatio,
-                 deviceHeight: box.height * devicePixelRatio,
-                 share: box.width / document.documentElement.clientWidth,
-                 rendering: getComputedStyle(canvas).imageRendering };
-    })()`);
+    const canvasBox = () => evaluate(canvasBoxExpression);
+    const musicPeak = () => evaluate(musicPeakExpression);
     const close = () => devTools.send("Target.closeTarget", { targetId });
-    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox, close };
-}
-
-// The first pixel where the canvas's RGBA differs from the Screen's Colours (4 bytes each,
-// 0x00RRGGBB little-endian), or null.
-function firstDifference(rgba, colours) {
-    for (let pixel = 0; pixel < width * height; ++pixel) {
-        const expected = [colours[pixel * 4 + 2], colours[pixel * 4 + 1], colours[pixel * 4], 255];
-        const shown = [...rgba.subarray(pixel * 4, pixel * 4 + 4)];
-        if (shown.some((value, channel) => value !== expected[channel])) {
-            return { x: pixel % width, y: Math.floor(pixel / width), shown, expected };
-        }
-    }
-    return null;
+    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox,
+             musicPeak, close };
 }
 
 test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", async () => {
@@ -284,6 +183,7 @@ test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", 
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.ended", 60000, "the run to end");
     assert.equal(await page.evaluate("document.title"), "Kurvolino");
     assert.equal(await page.evaluate("kurvolinoPage.frame"), 700);
+    assert.equal(await page.evaluate(`document.getElementById("screen").dataset.frame`), "700");
     const rgba = await page.canvasPixels();
     assert.equal(rgba.length, width * height * 4);
     assert.equal(frame700.length, width * height * 4);
@@ -327,25 +227,7 @@ test("frames advance at 60 a second; the music plays; a held Escape ends it all"
                            "the music to start");
         await page.waitFor(`/Your click started the sound/.test(
                            document.getElementById("hint").textContent)`, 2000, "the hint");
-        const peak = await page.evaluate(`new Promise((done) => {
-            const player = kurvolinoPage.music.player;
-            const analyser = player.context.createAnalyser();
-            analyser.fftSize = 2048;
-            player.gain.connect(analyser);
-            const samples = new Float32Array(analyser.fftSize);
-            let peak = 0;
-            const started = performance.now();
-            const listen = () => {
-                analyser.getFloatTimeDomainData(samples);
-                samples.forEach((sample) => { peak = Math.max(peak, Math.abs(sample)); });
-                if (peak > 0.01 || performance.now() - started > 10000) {
-                    done(peak);
-                } else {
-                    setTimeout(listen, 50);
-                }
-            };
-            listen();
-        })`);
+        const peak = await page.musicPeak();
         assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
     });
 
@@ -489,7 +371,39 @@ test("the page describes itself for link previews", async () => {
     await page.close();
 });
 
+// Last but one: it stops the web server.
+test("installable; without network a reload shows the demo, with its music after a click",
+     async () => {
+    const address = `${origin}/index.html?seed=1`;
+    const page = await openPage(address);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 0", 30000, "a frame");
+    const { installabilityErrors } = await page.send("Page.getInstallabilityErrors");
+    assert.deepEqual(installabilityErrors, []);
+    assert.ok(await page.evaluate(`Promise.race([navigator.serviceWorker.ready.then(() => true),
+                                                 new Promise((done) => setTimeout(done, 10000))])`),
+              "no service worker took the page's files");
+
+    await page.send("Network.enable");
+    await page.send("Network.emulateNetworkConditions",
+                    { offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1 });
+    // Nor can the page's files come from the server.
+    await stop(server.child);
+    await page.navigate(address);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000, "frames");
+    assert.equal(await page.evaluate("navigator.onLine"), false);
+    assert.equal(await page.evaluate(`document.getElementById("status").textContent`), "");
+    await page.press("#screen");
+    const peak = await page.musicPeak();
+    assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
+    // The folder's own address, as a link to the page gives it.
+    await page.navigate(`${origin}/`);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000,
+                       "frames at the folder's address");
+    await page.close();
+});
+
 test("no page had an error", () => {
-    assert.deepEqual(pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId))
-                               .map(({ text }) => text), []);
+    const unexpected =
+        pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId));
+    assert.deepEqual(unexpected.map(({ text }) => text), []);
 });
