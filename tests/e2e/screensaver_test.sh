@@ -208,7 +208,8 @@ standard-options)
         printed_nothing || fail "$options: it printed: $(cat "$work/stderr")"
         kill "$demo_pid"
         wait_for_end 2 || fail "$options: SIGTERM did not end the demo"
-        [ "$demo_status" = 0 ] || fail "$options: exit status $demo_status after SIGTERM"
+        [ "$demo_status" = $((128 + $(kill -l TERM))) ] ||
+            fail "$options: exit status $demo_status after SIGTERM, not the signal's end"
     done
     ;;
 command-line)
