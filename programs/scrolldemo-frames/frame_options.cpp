@@ -74,7 +74,7 @@ std::string help_text() {
         "                         then taken from there)\n"
         "      --out=DIR        write frame-NNNNNN.png (or .raw) files into DIR, made\n"
         "                         if missing\n"
-        "      --raw            write the Screen's Colours, %sx%zu bytes a frame,\n"
+        "      --raw            write the Screen's Colours, %sx%d bytes a frame,\n"
         "                         each 0x00RRGGBB little-endian (bytes B, G, R, 0),\n"
         "                         instead of PNG\n"
         "%s"
@@ -100,8 +100,9 @@ std::string help_text() {
         "Exit status: 0 when every frame was written; 1 when one could not be, or the\n"
         "music could not be read or written; 2 for a bad command line or a DIR that\n"
         "cannot be entered.\n",
-        static_cast<long long>(last_frame_in_32_bits), screen_size.c_str(), sizeof(Colour),
-        frames_help_stream, between(lowest_song_rate, highest_song_rate).c_str(), defaults.rate,
+        static_cast<long long>(last_frame_in_32_bits), screen_size.c_str(),
+        static_cast<int>(sizeof(Colour)), frames_help_stream,
+        between(lowest_song_rate, highest_song_rate).c_str(), defaults.rate,
         between(lowest_fps, highest_fps).c_str(), defaults.fps, seed_values().c_str(),
         frames_help_stopping, frames_help_video(screen_size).c_str());
 }

@@ -8,6 +8,8 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import { cpSync, readFileSync, utimesSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 
 import {
     canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height, middleOf,
@@ -198,7 +200,7 @@ test("frames advance at 60 a second; the music plays; a held Escape ends it all"
                        "the first frames");
 
     await t.test("60 frames a second on the canvas while animation frames come faster",
-                 async () => {
+                 async (pace) => {
         const { frames, ticks, seconds } = await page.evaluate(`new Promise((done) => {
             const canvas = document.getElementById("screen");
             const firstFrame = Number(canvas.dataset.frame);
@@ -215,7 +217,10 @@ test("frames advance at 60 a second; the music plays; a held Escape ends it all"
             };
             requestAnimationFrame(tick);
         })`);
-        assert.ok(ticks > 1.5 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
+        pace.diagnostic(`${(frames / seconds).toFixed(1)} frames a second on the canvas, ` +
+                        `${(ticks / seconds).toFixed(0)} animation frames a second`);
+        // Faster enough that one frame an animation frame would be out of the 60 ± 3.
+        assert.ok(ticks > 1.25 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
         assert.ok(Math.abs(frames / seconds - 60) <= 3, `${frames} frames in ${seconds} s`);
     });
 
@@ -371,6 +376,41 @@ test("the page describes itself for link previews", async () => {
     await page.close();
 });
 
+test("a new build's service worker replaces the files of the one before", async () => {
+    const copy = scratchFolder("site");
+    cpSync(site, copy.folder, { recursive: true, dereference: true });
+    const copied = await serveSite(copy.folder);
+    try {
+        const address = `${copied.origin}/index.html?seed=1&stop=1`;
+        const caches = `caches.keys().then((names) =>
+            names.filter((name) => name.includes(${JSON.stringify(copied.origin)})))`;
+        const page = await openPage(address);
+        await page.waitFor(`navigator.serviceWorker.getRegistration().then((found) =>
+                                found?.active?.state === "activated" && !found.installing)`,
+                           10000, "the page's files to be kept");
+        const [kept] = await page.evaluate(caches);
+        // The next build: the same files but for the worker, whose cache is named anew.
+        const worker = join(copy.folder, "service_worker.js");
+        writeFileSync(worker, readFileSync(worker, "utf8")
+            .replace(/const cacheVersion = "([^"]*)"/, 'const cacheVersion = "$1-next"'));
+        // Later by whole seconds, or the server, which dates files to the second, would answer
+        // the browser's check that the worker is unchanged.
+        const later = new Date(Date.now() + 10000);
+        utimesSync(worker, later, later);
+        // The page came from the network, the worker's first visit: no tab shows a page of the
+        // worker before, so the new one takes over as soon as it has kept its files.
+        await page.evaluate(
+            "navigator.serviceWorker.getRegistration().then((found) => found.update())");
+        await page.waitFor(`${caches}.then((names) => names.length === 1 &&
+                               names[0] === ${JSON.stringify(`${kept}-next`)})`,
+                           15000, "the new build's files alone to be kept");
+        await page.close();
+    } finally {
+        await copied.close();
+        copy.remove();
+    }
+});
+
 // Last but one: it stops the web server.
 test("installable; without network a reload shows the demo, with its music after a click",
      async () => {
@@ -379,9 +419,8 @@ test("installable; without network a reload shows the demo, with its music after
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 0", 30000, "a frame");
     const { installabilityErrors } = await page.send("Page.getInstallabilityErrors");
     assert.deepEqual(installabilityErrors, []);
-    assert.ok(await page.evaluate(`Promise.race([navigator.serviceWorker.ready.then(() => true),
-                                                 new Promise((done) => setTimeout(done, 10000))])`),
-              "no service worker took the page's files");
+    await page.waitFor("navigator.serviceWorker.getRegistration().then((found) => found?.active)",
+                       10000, "a service worker to take the page's files");
 
     await page.send("Network.enable");
     await page.send("Network.emulateNetworkConditions",

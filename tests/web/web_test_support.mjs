@@ -73,10 +73,11 @@ export async function stop(child) {
     await ended;
 }
 
-// Polls `evaluate(expression)` until it is true; fails after `timeoutMs`, naming `what`.
+// Polls `evaluate(expression)` until it is true, or a promise of true; fails after `timeoutMs`,
+// naming `what`.
 export async function waitUntil(evaluate, expression, timeoutMs, what) {
     const deadline = Date.now() + timeoutMs;
-    while (!(await evaluate(`!!(${expression})`))) {
+    while (!(await evaluate(`(async () => !!(await (${expression})))()`))) {
         assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
         await sleep(50);
     }
@@ -88,12 +89,13 @@ export function scratchFolder(name) {
     return { folder, remove: () => rmSync(folder, { recursive: true, force: true }) };
 }
 
-// The page at http://127.0.0.1:PORT/demos/kurvolino/; resolves with its address and the
-// server's process, and a function that stops it and removes its folder.
-export async function serveSite() {
+// The page (`folder`, the built one unless given) at http://127.0.0.1:PORT/demos/kurvolino/;
+// resolves with its address and the server's process, and a function that stops it and
+// removes its folder.
+export async function serveSite(folder = site) {
     const host = scratchFolder("host");
     mkdirSync(join(host.folder, "demos"));
-    symlinkSync(site, join(host.folder, "demos", "kurvolino"));
+    symlinkSync(folder, join(host.folder, "demos", "kurvolino"));
     const server = start("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
                                      "--directory", host.folder], /port (\d+)/);
     const origin = `http://127.0.0.1:${(await server.found)[1]}/demos/kurvolino`;
