@@ -259,8 +259,9 @@ check_artefacts() {
         [ "$(dpkg-deb -f "$out/kurvolino_${version}_$architecture.deb" Architecture)" = "$architecture" ] ||
             { echo "make-release: the $architecture package names another architecture" >&2; return 1; }
     done
-    unzip -lq "$out/kurvolino-$version-win64.zip" | grep -q "kurvolino-$version-win64/scrolldemo.exe$"
-    unzip -lq "$out/kurvolino-$version-web.zip" | grep -q "kurvolino-$version-web/index.html$"
+    # (each listing read whole: grep -q stopping early would end unzip by SIGPIPE, a failure here)
+    unzip -lq "$out/kurvolino-$version-win64.zip" | grep "kurvolino-$version-win64/scrolldemo.exe$" >/dev/null
+    unzip -lq "$out/kurvolino-$version-web.zip" | grep "kurvolino-$version-web/index.html$" >/dev/null
     gzip -t "$out/kurvolino-$version.tar.gz"
 }
 
