@@ -525,6 +525,10 @@ window)
     wait_for 10 picture_on_screen || check_picture_rows assets/horse.bmp
     wait_for 10 audio_has_sound || fail "the music is silent"
     xdotool keydown Escape
+    demo_ended() {
+        ! kill -0 "$demo_pid" 2>/dev/null
+    }
+    wait_for 20 demo_ended || fail "a held Escape did not end the demo within 20 s"
     status=0
     wait "$demo_pid" || status=$?
     xdotool keyup Escape
