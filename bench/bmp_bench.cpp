@@ -11,8 +11,8 @@
 
 #include "platform/graphics/bmp.h"
 #include "platform/graphics/screen.h"
-#include "tests/support/temp_folder.h"
 #include "platform/image_files/bmp_writer.h"
+#include "tests/support/temp_folder.h"
 
 namespace {
 

@@ -50,13 +50,13 @@ mkdir -p "$site/icons"
 cp build/web-icons/tools/web-icons/kurvolino-192.png build/web-icons/tools/web-icons/kurvolino-512.png \
     "$site/icons/"
 
-# The service worker keeps every file of the page, the folder's own address among them; its
-# cache's name holds the version and a digest of the files, so that a new build replaces it.
+# The service worker keeps every file of the page; its cache's name holds the version and a
+# digest of the files, so that a new build replaces it.
 mapfile -t files < <(cd "$site" && find . -type f -printf '%P\n' | LC_ALL=C sort)
 digest=$(cd "$site" && sha256sum "${files[@]}" | sha256sum | cut -c1-16)
 {
     printf 'const cacheVersion = "%s";\n' "$(project_version)-$digest"
-    printf 'const files = [\n    "./",\n'
+    printf 'const files = [\n'
     printf '    "%s",\n' "${files[@]}"
     printf '];\n\n'
     cat web/service_worker.js

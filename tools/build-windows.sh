@@ -237,7 +237,9 @@ export WINEPREFIX=${WINEPREFIX:-$out/wine-build-prefix} WINEDEBUG=-all WINEDLLOV
 project=$out/project
 cmake --preset windows >/dev/null
 cmake --build --preset windows
-(cd "$project" && cpack -G ZIP >/dev/null)
+# CPack strips the programs, and strip writes SOURCE_DATE_EPOCH (else the time of day) into the
+# PE headers' link time: 0, as the linker left it, on every build.
+(cd "$project" && SOURCE_DATE_EPOCH=0 cpack -G ZIP >/dev/null)
 version=$(project_version)
 zip_file=$out/kurvolino-$version-win64.zip
 mv "$project/kurvolino-$version-win64.zip" "$zip_file"

@@ -4,10 +4,17 @@
 # the Windows zip, the page's zip and SHA256SUMS over them. Every file is the same bytes on every
 # run from the same commit: times come from the last commit (SOURCE_DATE_EPOCH), archive members
 # are sorted with fixed times, owners and modes, and no binary holds the folder it was built in.
+# The files are written into a folder of their own and take build/dist's place only when all are
+# there, so that an interrupted run leaves the last release whole. A tree that differs from HEAD
+# is refused, the files named; one run at a time in a clone (build/release.lock).
 #
-#   make-release.sh           the release, from this checkout
-#   make-release.sh --again   the release twice here (the programs rebuilt, the libraries built
-#                             once), compared file by file; no build path in any file, each opens
+#   make-release.sh           the release, from this checkout (the builds of the release, arm64,
+#                             windows and web presets, built here unless tools/run-tests.sh has)
+#   make-release.sh --again   the same, and once more from its own source tarball unpacked in a
+#                             folder of another name (a space and a letter outside ASCII in it),
+#                             compared file by file; no build path in any file, each opens. On a
+#                             tree with uncommitted changes it checks them instead, into
+#                             build/dist-uncommitted/ without SHA256SUMS: no release is written
 #   make-release.sh --check   the release from two fresh clones of HEAD in folders of other names,
 #                             under another umask and locale, compared file by file
 set -euo pipefail
@@ -18,6 +25,8 @@ source tools/lib.sh
 root=$PWD
 dist=$root/build/dist
 logs=$root/build/dist-logs
+# The run's own folder: the files before they take build/dist's place, the second build.
+work=$root/build/release-work
 version=$(project_version)
 
 # Runs one step with its output in its own log; a failure is one line naming the step.
@@ -57,77 +66,137 @@ write_zip() {
 # SOURCE_DATE_EPOCH, owned by root; CPack keeps the install's own times.
 repack_deb() {
     local package=$1 out=$2 tree
-    tree=$(mktemp -d)
+    tree=$(mktemp -d "$work/deb.XXXXXX")
     dpkg-deb -R "$package" "$tree/package"
     normalise_tree "$tree/package"
     dpkg-deb --root-owner-group -Zxz --build "$tree/package" "$out"
     rm -rf "$tree"
 }
 
+# The files of the working tree that differ from HEAD.
+uncommitted_files() {
+    git status --porcelain --untracked-files=no | cut -c4-
+}
+
+# One run at a time: two in one clone would build and write the same folders. Whatever the run
+# leaves in its own folder goes when it ends; an interrupt ends it there.
+begin_run() {
+    mkdir -p build
+    exec {release_lock}>build/release.lock
+    flock -n "$release_lock" ||
+        fail "another make-release.sh is running in this clone (it holds build/release.lock); run this one when it has ended"
+    trap 'rm -rf "$work"' EXIT
+    trap 'stop_steps; exit 130' INT TERM HUP
+    rm -rf "$work"
+    mkdir -p "$work"
+}
+
+# The source tarball of the commit $release_commit in $staging.
 source_tarball() {
-    git archive --format=tar --prefix="kurvolino-$version/" HEAD | gzip -n -9 >"$dist/kurvolino-$version.tar.gz"
+    git archive --format=tar --prefix="kurvolino-$version/" "$release_commit" |
+        gzip -n -9 >"$staging/kurvolino-$version.tar.gz"
 }
 
-amd64_package() {
-    rm -rf build/release
-    cmake --preset release
-    cmake --build --preset release --target package
-    repack_deb "build/release/kurvolino_${version}_amd64.deb" "$dist/kurvolino_${version}_amd64.deb"
+# A release preset's programs and its package, in the tree of the working directory.
+package_preset() {
+    cmake --preset "$1"
+    cmake --build --preset "$1" --target package
 }
 
-arm64_package() {
-    rm -rf build/arm64
-    cmake --preset arm64
-    cmake --build --preset arm64 --target package
-    repack_deb "build/arm64/kurvolino_${version}_arm64.deb" "$dist/kurvolino_${version}_arm64.deb"
+# Runs steps NAME:FUNCTION side by side, each in a process group of its own that an interrupt
+# ends whole; false when one failed (each failure says which).
+step_groups=()
+side_by_side() {
+    local entry group status=0
+    set -m
+    for entry in "$@"; do
+        step "${entry%%:*}" "${entry#*:}" &
+        step_groups+=("$!")
+    done
+    set +m
+    for group in "${step_groups[@]}"; do
+        wait "$group" || status=1
+    done
+    step_groups=()
+    return $status
 }
 
-windows_zip() {
-    rm -rf build/windows/project
-    tools/build-windows.sh
-    local staging
-    staging=$(mktemp -d)
-    unzip -q "build/windows/kurvolino-$version-win64.zip" -d "$staging"
-    write_zip "$staging" "kurvolino-$version-win64" "$dist/kurvolino-$version-win64.zip"
-    rm -rf "$staging"
+stop_steps() {
+    local group
+    for group in "${step_groups[@]}"; do
+        kill -TERM -- "-$group" 2>/dev/null || true
+    done
 }
 
-web_zip() {
-    rm -rf build/web-cmake
-    tools/build-web.sh
-    local staging
-    staging=$(mktemp -d)
-    cp -R build/web "$staging/kurvolino-$version-web"
-    write_zip "$staging" "kurvolino-$version-web" "$dist/kurvolino-$version-web.zip"
+# The steps of the four builds of the tree in the working directory, in build_steps; those that
+# tools/run-tests.sh has made are only read.
+list_builds() {
+    build_steps=()
+    local build
+    for build in release arm64 windows web; do
+        prebuilt "$build" || build_steps+=("$build-build:build_$build")
+    done
+}
+
+build_release() { package_preset release; }
+build_arm64() { package_preset arm64; }
+build_windows() { tools/build-windows.sh; }
+build_web() { tools/build-web.sh; }
+
+# The packages and zips of the builds in tree $1, written into folder $2.
+pack_artefacts() {
+    local tree=$1 out=$2 architecture staging
+    for architecture in amd64 arm64; do
+        local build=release
+        [ $architecture = amd64 ] || build=arm64
+        repack_deb "$tree/build/$build/kurvolino_${version}_$architecture.deb" \
+            "$out/kurvolino_${version}_$architecture.deb"
+    done
+    staging=$(mktemp -d "$work/pack.XXXXXX")
+    unzip -q "$tree/build/windows/kurvolino-$version-win64.zip" -d "$staging"
+    write_zip "$staging" "kurvolino-$version-win64" "$out/kurvolino-$version-win64.zip"
+    cp -R "$tree/build/web" "$staging/kurvolino-$version-web"
+    write_zip "$staging" "kurvolino-$version-web" "$out/kurvolino-$version-web.zip"
     rm -rf "$staging"
 }
 
 checksums() {
-    (cd "$dist" && sha256sum -- kurvolino* >SHA256SUMS)
+    (cd "$1" && sha256sum -- kurvolino* >SHA256SUMS)
 }
 
+# Folder $1 takes the place of folder $2 (on the same file system, by renames).
+swap_in() {
+    rm -rf "$2.old"
+    [ ! -e "$2" ] || mv "$2" "$2.old"
+    mv "$1" "$2"
+    rm -rf "$2.old"
+}
+
+# The release of commit $1 (its tarball, the programs from this tree) into folder $2, with
+# SHA256SUMS unless $3 is "without-checksums".
 make_release() {
-    # The same bytes whatever the caller's umask, locale and time zone.
+    release_commit=$1
+    local final=$2
+    staging=$work/dist
+    mkdir -p "$staging"
+    step dependencies tools/install-dependencies.sh release
+    list_builds
+    side_by_side source:source_tarball "${build_steps[@]}"
+    step pack pack_artefacts "$root" "$staging"
+    [ "${3:-}" = without-checksums ] || step checksums checksums "$staging"
+    swap_in "$staging" "$final"
+    local file
+    for file in "$final"/*; do
+        echo "make-release: ${file#"$root"/}"
+    done
+}
+
+# The same bytes whatever the caller's umask, locale and time zone.
+fix_environment() {
     umask 022
     export LC_ALL=C.UTF-8 TZ=UTC
     SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
     export SOURCE_DATE_EPOCH
-    if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
-        echo "make-release: the tree has uncommitted changes; the source tarball holds HEAD only" >&2
-    fi
-    step dependencies tools/install-dependencies.sh release
-    rm -rf "$dist"
-    mkdir -p "$dist"
-    step source source_tarball
-    step amd64-package amd64_package
-    step arm64-package arm64_package
-    step windows-zip windows_zip
-    step web-zip web_zip
-    step checksums checksums
-    local file
-    for file in "$dist"/*; do
-        echo "make-release: ${file#"$root"/}"
-    done
 }
 
 # Unpacks an artefact into a folder, members as files, so that two can be compared member by member.
@@ -166,12 +235,14 @@ compare_releases() {
     return $differences
 }
 
-# No artefact may hold the folder it was built in.
+# No artefact in the folders given may hold the folder it was built in.
 check_no_build_path() {
-    local scratch name found=0
+    local scratch folder name found=0
     scratch=$(mktemp -d)
-    for name in $(cd "$dist" && ls); do
-        unpack "$dist/$name" "$scratch/$name"
+    for folder in "$@"; do
+        for name in $(cd "$folder" && ls); do
+            unpack "$folder/$name" "$scratch/${folder##*/}/$name"
+        done
     done
     if grep -rlaF "$root" "$scratch" | sed "s|$scratch/||" | grep .; then
         echo "make-release: these files hold the build folder's path" >&2
@@ -181,39 +252,86 @@ check_no_build_path() {
     return $found
 }
 
-# Each artefact opens: the packages name their architecture, the zips list, the source builds
-# with the README's commands.
+# Each artefact in folder $1 opens: the packages name their architecture, the zips list.
 check_artefacts() {
-    local architecture
+    local out=$1 architecture
     for architecture in amd64 arm64; do
-        [ "$(dpkg-deb -f "$dist/kurvolino_${version}_$architecture.deb" Architecture)" = "$architecture" ] ||
+        [ "$(dpkg-deb -f "$out/kurvolino_${version}_$architecture.deb" Architecture)" = "$architecture" ] ||
             { echo "make-release: the $architecture package names another architecture" >&2; return 1; }
     done
-    unzip -lq "$dist/kurvolino-$version-win64.zip" | grep -q "kurvolino-$version-win64/scrolldemo.exe$"
-    unzip -lq "$dist/kurvolino-$version-web.zip" | grep -q "kurvolino-$version-web/index.html$"
-    local scratch
-    scratch=$(mktemp -d)
-    tar -xzf "$dist/kurvolino-$version.tar.gz" -C "$scratch"
-    (cd "$scratch/kurvolino-$version" && cmake --preset release && cmake --build --preset release)
-    rm -rf "$scratch"
+    unzip -lq "$out/kurvolino-$version-win64.zip" | grep -q "kurvolino-$version-win64/scrolldemo.exe$"
+    unzip -lq "$out/kurvolino-$version-web.zip" | grep -q "kurvolino-$version-web/index.html$"
+    gzip -t "$out/kurvolino-$version.tar.gz"
+}
+
+# The Windows libraries of this tree for tree $1, which need not build them again: their
+# sources linked, the built libraries copied with the folder named in their files renamed.
+share_windows_libraries() {
+    local tree=$1 from=$root/build/windows to=$1/build/windows
+    mkdir -p "$to"
+    ln -s "$from/src" "$to/src"
+    cp -a "$from/deps" "$to/deps"
+    local file
+    grep -rlIF "$from/deps" "$to/deps" | while IFS= read -r file; do
+        local replacement=$to/deps
+        # (pkg-config reads a space in a path escaped)
+        [[ $file != *.pc ]] || replacement=${replacement// /\\ }
+        old=$from/deps new=$replacement perl -pi -e 's/\Q$ENV{old}\E/$ENV{new}/g' "$file"
+    done
+    cp -a "$root/build/web-npm" "$tree/build/web-npm"
+}
+
+# The release once more, from the tarball in folder $1 unpacked under another folder's name:
+# its own four builds side by side, packed into $2 with the tarball itself.
+build_again() {
+    local first=$1 out=$2 tree
+    tree="$work/second build ✓/kurvolino-$version"
+    mkdir -p "$out" "${tree%/*}"
+    tar -xzf "$first/kurvolino-$version.tar.gz" -C "${tree%/*}"
+    share_windows_libraries "$tree"
+    cp "$first/kurvolino-$version.tar.gz" "$out/"
+    # (in this shell, so that an interrupt ends these builds too)
+    local saved_prebuilt=${KURVOLINO_PREBUILT:-} saved_logs=$logs
+    cd "$tree"
+    KURVOLINO_PREBUILT="" logs="$logs/again"
+    list_builds
+    side_by_side "${build_steps[@]}"
+    cd "$root"
+    KURVOLINO_PREBUILT=$saved_prebuilt logs=$saved_logs
+    step again-pack pack_artefacts "$tree" "$out"
+    [ ! -f "$first/SHA256SUMS" ] || checksums "$out"
 }
 
 case "${1:-}" in
 "")
-    make_release
+    begin_run
+    changed=$(uncommitted_files)
+    [ -z "$changed" ] ||
+        fail "the tree differs from HEAD in $(echo "$changed" | paste -sd ' '); commit them (or stash them) first"
+    fix_environment
+    make_release HEAD "$dist"
     ;;
 --again)
-    make_release
-    check_no_build_path
-    step open-artefacts check_artefacts
-    saved=$(mktemp -d)
-    trap 'rm -rf "$saved"' EXIT
-    cp -p "$dist"/* "$saved/"
-    make_release
-    compare_releases "$saved" "$dist"
-    echo "make-release: both builds wrote the same bytes"
+    begin_run
+    fix_environment
+    changed=$(uncommitted_files)
+    out=$dist
+    if [ -z "$changed" ]; then
+        make_release HEAD "$out"
+    else
+        # The working tree as a commit of its own, which no branch holds.
+        out=$root/build/dist-uncommitted
+        echo "make-release: the tree differs from HEAD in $(echo "$changed" | paste -sd ' '); checking it in ${out#"$root"/}/, writing no release" >&2
+        make_release "$(git stash create)" "$out" without-checksums
+    fi
+    step open-artefacts check_artefacts "$out"
+    build_again "$out" "$work/again"
+    check_no_build_path "$out" "$work/again"
+    compare_releases "$out" "$work/again"
+    echo "make-release: the release and its build from its own tarball are the same bytes"
     ;;
 --check)
+    begin_run
     scratch=$(mktemp -d)
     trap 'echo "make-release: the clones are kept in $scratch" >&2' ERR
     first=$scratch/a
@@ -232,8 +350,9 @@ case "${1:-}" in
     (umask 077 && LANG=de_DE.UTF-8 TZ=Pacific/Kiritimati "$second/tools/make-release.sh")
     compare_releases "$first/build/dist" "$second/build/dist"
     # The release, and the page unpacked for a web host.
-    rm -rf "$dist" build/web
-    cp -R "$first/build/dist" "$dist"
+    cp -R "$first/build/dist" "$work/dist"
+    swap_in "$work/dist" "$dist"
+    rm -rf build/web
     cp -R "$first/build/web" build/web
     rm -rf "$scratch"
     echo "make-release: two clones wrote the same bytes; the release is in build/dist/, the page in build/web/"

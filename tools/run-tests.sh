@@ -22,7 +22,7 @@ asan|test||the unit tests under AddressSanitizer and UndefinedBehaviorSanitizer 
 tsan|test||the threaded tests under ThreadSanitizer (tsan preset)
 fuzz|test||a short run of each libFuzzer target (fuzz preset)
 package|test|release|the amd64 Debian package of the release preset: lintian, fields, files (tests/e2e/install_test.sh package)
-web|test|web ci|the page (web preset) in headless Chromium against the native frame (tools/test-web.sh)
+web|test|web ci|the page (web preset) in Chromium, Firefox and WebKit against the native frame (tools/test-web.sh)
 windows|windows run|windows ci|the Windows build (windows preset) under Wine against the Linux build (tools/test-windows.sh)
 arm64|arm64|ci|the arm64 build (arm64-tests preset) under qemu-user against the amd64 build (tools/test-arm64.sh)
 release|release|release arm64 windows web|the release from the builds above, built once more from its source tarball in another folder and compared byte for byte, and its safeguards (tools/make-release.sh --again, tests/release/release_test.sh)
@@ -55,10 +55,10 @@ for stage in "${stages[@]}"; do
     }
 done
 
-# Side by side: about a job for every three cores, at least two; each build's compiler jobs
+# Side by side: about a job for every four cores, at least two; each build's compiler jobs
 # share the cores with the others'.
 cores=$(nproc)
-slots=$((cores / 3 > 2 ? cores / 3 : 2))
+slots=$((cores / 4 > 2 ? cores / 4 : 2))
 export CMAKE_BUILD_PARALLEL_LEVEL=$((cores / 2 > 2 ? cores / 2 : 2))
 # Tests side by side, each end-to-end check drawing on a core of its own.
 test_jobs=$((cores / 2 > 2 ? cores / 2 : 2))
@@ -160,6 +160,16 @@ for stage in "${stages[@]}"; do
     after[$stage]=$waits
     command[$stage]=stage_$stage
 done
+
+# A free slot goes to the job that takes longest of those ready: the Windows libraries and the
+# cross builds first, the long stages before the short ones.
+start_order=("build windows" "build arm64" "build ci" "build release" "build web" ci windows arm64
+    asan tsan release web fuzz package format debian13)
+ordered=(install)
+for job in "${start_order[@]}"; do
+    [ -z "${command[$job]:-}" ] || ordered+=("$job")
+done
+jobs=("${ordered[@]}")
 
 install_packages() {
     [ ${#install_sets[@]} -eq 0 ] || tools/install-dependencies.sh "${install_sets[@]}"

@@ -1,14 +1,16 @@
 // The page's service worker: it keeps every file of the page, so that a visit without network
 // shows the demo with its music. tools/build-web.sh writes before these lines `cacheVersion`
 // (the version and a digest of the files, so that every new build is an update) and `files`
-// (every file of the page, relative to this one).
+// (every file of the page, relative to this one). The folder's own address is kept too where
+// the host serves index.html for it.
 
 // Caches belong to the whole site; a name of this folder's own leaves other folders' alone.
 const cachePrefix = `kurvolino ${self.registration.scope} `;
 const cacheName = cachePrefix + cacheVersion;
 
 self.addEventListener("install", (event) => {
-    event.waitUntil(caches.open(cacheName).then((cache) => cache.addAll(files)));
+    event.waitUntil(caches.open(cacheName).then((cache) =>
+        cache.addAll(files).then(() => cache.add("./").catch(() => {}))));
 });
 
 // Once this version takes over, the files of the one before it go.

@@ -143,6 +143,10 @@ Result<> system_create_if_missing(const std::string& file_name) {
     return {};
 }
 
+const char* system_refused_name(const std::string&) {
+    return nullptr;
+}
+
 Result<> system_take_place_of(SystemFile temporary, const std::string& file_name) {
     struct stat status {};
     if (::stat(file_name.c_str(), &status) != 0) {
@@ -155,7 +159,8 @@ Result<> system_take_place_of(SystemFile temporary, const std::string& file_name
     // The owner where the user may give it (root may); else the file becomes the user's, as
     // any file written anew does. Before the mode, which a change of owner may clear bits of.
     if (status.st_uid != ::geteuid() || status.st_gid != ::getegid()) {
-        (void)::fchown(descriptor, status.st_uid, status.st_gid);
+        // (A refusal leaves it the user's; glibc's fortified build refuses a (void) cast.)
+        [[maybe_unused]] const int refused = ::fchown(descriptor, status.st_uid, status.st_gid);
     }
     if (::fchmod(descriptor, status.st_mode & 07777) != 0) {
         return system_failure("write", errno);

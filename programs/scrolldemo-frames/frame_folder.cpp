@@ -9,9 +9,9 @@
 
 #include "demo/run_demo.h"
 #include "platform/files/file_in_progress.h"
+#include "platform/image_files/png_writer.h"
 #include "programs/scrolldemo-frames/frame_files.h"
 #include "programs/scrolldemo-frames/frame_writers.h"
-#include "platform/image_files/png_writer.h"
 #include "programs/scrolldemo-frames/raw_frame.h"
 #include "programs/scrolldemo-frames/usable_cores.h"
 #include "programs/scrolldemo-frames/wanted_frames.h"

@@ -324,11 +324,10 @@ no-picture)
     ;;
 no-display)
     # Without a display an accepted command line ends with status 1 and one line saying why in
-    # the user's terms; a refused one ends with status 2 before any window would open. The
-    # display of an X server that has just ended is surely not there.
-    start_display
-    gone_display=$DISPLAY
-    stop_all
+    # the user's terms; a refused one ends with status 2 before any window would open. No X
+    # server holds display 9999: Xvfb -displayfd takes the lowest free number, and the number of
+    # one that has just ended may be taken again at once by a check running beside this one.
+    gone_display=:9999
     mkdir "$work/runtime"
     window_error="^scrolldemo: cannot open a 640x480 window: "
     try_help="Try 'scrolldemo --help' for more information."

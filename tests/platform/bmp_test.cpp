@@ -21,10 +21,10 @@
 
 #include "platform/graphics/colour.h"
 #include "platform/graphics/screen.h"
+#include "platform/image_files/bmp_writer.h"
 #include "tests/support/file_bytes.h"
 #include "tests/support/process_io.h"
 #include "tests/support/temp_folder.h"
-#include "platform/image_files/bmp_writer.h"
 
 namespace {
 

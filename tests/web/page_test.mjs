@@ -8,10 +8,13 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
+import { cpSync, readFileSync, utimesSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
 
 import {
-    WebSocket, canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height,
-    middleOf, musicPeakExpression, scratchFolder, serveSite, site, sleep, start, stop, width,
+    canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height, middleOf,
+    musicPeakExpression, scratchFolder, serveSite, site, sleep, start, stop, waitUntil, WebSocket,
+    width,
 } from "./web_test_support.mjs";
 
 // One DevTools connection to the browser; page commands go through a flat session.
@@ -88,8 +91,8 @@ before(async () => {
                               text: message.params.args.map((arg) => arg.value ?? arg.description)
                                         .join(" ") });
         } else if (message.method === "Log.entryAdded" && message.params.entry.level === "error") {
-            pageErrors.push({ sessionId: message.sessionId,
-                              text: `${message.params.entry.text} ${message.params.entry.url ?? ""}` });
+            const { text, url } = message.params.entry;
+            pageErrors.push({ sessionId: message.sessionId, text: `${text} ${url ?? ""}` });
         }
     });
 });
@@ -152,13 +155,8 @@ async function openPage(query, screen = null) {
         }
         return result.value;
     };
-    const waitFor = async (expression, timeoutMs, what) => {
-        const deadline = Date.now() + timeoutMs;
-        while (!(await evaluate(`!!(${expression})`))) {
-            assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-            await sleep(50);
-        }
-    };
+    const waitFor = (expression, timeoutMs, what) =>
+        waitUntil(evaluate, expression, timeoutMs, what);
     const key = (type, code, keyName, keyCode) => send("Input.dispatchKeyEvent",
         { type, code, key: keyName, windowsVirtualKeyCode: keyCode });
     const canvasPixels = async () =>
@@ -178,8 +176,8 @@ async function openPage(query, screen = null) {
     const canvasBox = () => evaluate(canvasBoxExpression);
     const musicPeak = () => evaluate(musicPeakExpression);
     const close = () => devTools.send("Target.closeTarget", { targetId });
-    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox, musicPeak,
-             close };
+    return { sessionId, send, navigate, evaluate, waitFor, key, canvasPixels, press, canvasBox,
+             musicPeak, close };
 }
 
 test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", async () => {
@@ -187,6 +185,7 @@ test("the canvas at ?seed=1&stop=700 is the native frame 700, pixel for pixel", 
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.ended", 60000, "the run to end");
     assert.equal(await page.evaluate("document.title"), "Kurvolino");
     assert.equal(await page.evaluate("kurvolinoPage.frame"), 700);
+    assert.equal(await page.evaluate(`document.getElementById("screen").dataset.frame`), "700");
     const rgba = await page.canvasPixels();
     assert.equal(rgba.length, width * height * 4);
     assert.equal(frame700.length, width * height * 4);
@@ -201,7 +200,7 @@ test("frames advance at 60 a second; the music plays; a held Escape ends it all"
                        "the first frames");
 
     await t.test("60 frames a second on the canvas while animation frames come faster",
-                 async () => {
+                 async (pace) => {
         const { frames, ticks, seconds } = await page.evaluate(`new Promise((done) => {
             const canvas = document.getElementById("screen");
             const firstFrame = Number(canvas.dataset.frame);
@@ -218,7 +217,10 @@ test("frames advance at 60 a second; the music plays; a held Escape ends it all"
             };
             requestAnimationFrame(tick);
         })`);
-        assert.ok(ticks > 1.5 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
+        pace.diagnostic(`${(frames / seconds).toFixed(1)} frames a second on the canvas, ` +
+                        `${(ticks / seconds).toFixed(0)} animation frames a second`);
+        // Faster enough that one frame an animation frame would be out of the 60 ± 3.
+        assert.ok(ticks > 1.25 * 60 * seconds, `only ${ticks} animation frames in ${seconds} s`);
         assert.ok(Math.abs(frames / seconds - 60) <= 3, `${frames} frames in ${seconds} s`);
     });
 
@@ -374,6 +376,41 @@ test("the page describes itself for link previews", async () => {
     await page.close();
 });
 
+test("a new build's service worker replaces the files of the one before", async () => {
+    const copy = scratchFolder("site");
+    cpSync(site, copy.folder, { recursive: true, dereference: true });
+    const copied = await serveSite(copy.folder);
+    try {
+        const address = `${copied.origin}/index.html?seed=1&stop=1`;
+        const caches = `caches.keys().then((names) =>
+            names.filter((name) => name.includes(${JSON.stringify(copied.origin)})))`;
+        const page = await openPage(address);
+        await page.waitFor(`navigator.serviceWorker.getRegistration().then((found) =>
+                                found?.active?.state === "activated" && !found.installing)`,
+                           10000, "the page's files to be kept");
+        const [kept] = await page.evaluate(caches);
+        // The next build: the same files but for the worker, whose cache is named anew.
+        const worker = join(copy.folder, "service_worker.js");
+        writeFileSync(worker, readFileSync(worker, "utf8")
+            .replace(/const cacheVersion = "([^"]*)"/, 'const cacheVersion = "$1-next"'));
+        // Later by whole seconds, or the server, which dates files to the second, would answer
+        // the browser's check that the worker is unchanged.
+        const later = new Date(Date.now() + 10000);
+        utimesSync(worker, later, later);
+        // The page came from the network, the worker's first visit: no tab shows a page of the
+        // worker before, so the new one takes over as soon as it has kept its files.
+        await page.evaluate(
+            "navigator.serviceWorker.getRegistration().then((found) => found.update())");
+        await page.waitFor(`${caches}.then((names) => names.length === 1 &&
+                               names[0] === ${JSON.stringify(`${kept}-next`)})`,
+                           15000, "the new build's files alone to be kept");
+        await page.close();
+    } finally {
+        await copied.close();
+        copy.remove();
+    }
+});
+
 // Last but one: it stops the web server.
 test("installable; without network a reload shows the demo, with its music after a click",
      async () => {
@@ -382,9 +419,8 @@ test("installable; without network a reload shows the demo, with its music after
     await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 0", 30000, "a frame");
     const { installabilityErrors } = await page.send("Page.getInstallabilityErrors");
     assert.deepEqual(installabilityErrors, []);
-    assert.ok(await page.evaluate(`Promise.race([navigator.serviceWorker.ready.then(() => true),
-                                                 new Promise((done) => setTimeout(done, 10000))])`),
-              "no service worker took the page's files");
+    await page.waitFor("navigator.serviceWorker.getRegistration().then((found) => found?.active)",
+                       10000, "a service worker to take the page's files");
 
     await page.send("Network.enable");
     await page.send("Network.emulateNetworkConditions",
@@ -398,10 +434,15 @@ test("installable; without network a reload shows the demo, with its music after
     await page.press("#screen");
     const peak = await page.musicPeak();
     assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
+    // The folder's own address, as a link to the page gives it.
+    await page.navigate(`${origin}/`);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000,
+                       "frames at the folder's address");
     await page.close();
 });
 
 test("no page had an error", () => {
-    assert.deepEqual(pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId))
-                               .map(({ text }) => text), []);
+    const unexpected =
+        pageErrors.filter(({ sessionId }) => !sessionsWithErrorsExpected.has(sessionId));
+    assert.deepEqual(unexpected.map(({ text }) => text), []);
 });

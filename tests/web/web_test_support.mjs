@@ -6,6 +6,7 @@
 // Environment: KURVOLINO_SITE (the built page), KURVOLINO_NPM (the folder whose node_modules
 // holds ws), KURVOLINO_FRAME_700 (scrolldemo-frames --seed 1 --raw 700).
 
+import assert from "node:assert/strict";
 import { spawn } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync } from "node:fs";
 import { createRequire } from "node:module";
@@ -72,18 +73,29 @@ export async function stop(child) {
     await ended;
 }
 
+// Polls `evaluate(expression)` until it is true, or a promise of true; fails after `timeoutMs`,
+// naming `what`.
+export async function waitUntil(evaluate, expression, timeoutMs, what) {
+    const deadline = Date.now() + timeoutMs;
+    while (!(await evaluate(`(async () => !!(await (${expression})))()`))) {
+        assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
+        await sleep(50);
+    }
+}
+
 // A scratch folder of its own, removed by the returned function.
 export function scratchFolder(name) {
     const folder = mkdtempSync(join(tmpdir(), `kurvolino-${name}-`));
     return { folder, remove: () => rmSync(folder, { recursive: true, force: true }) };
 }
 
-// The page at http://127.0.0.1:PORT/demos/kurvolino/; resolves with its address and the
-// server's process, and a function that stops it and removes its folder.
-export async function serveSite() {
+// The page (`folder`, the built one unless given) at http://127.0.0.1:PORT/demos/kurvolino/;
+// resolves with its address and the server's process, and a function that stops it and
+// removes its folder.
+export async function serveSite(folder = site) {
     const host = scratchFolder("host");
     mkdirSync(join(host.folder, "demos"));
-    symlinkSync(site, join(host.folder, "demos", "kurvolino"));
+    symlinkSync(folder, join(host.folder, "demos", "kurvolino"));
     const server = start("python3", ["-u", "-m", "http.server", "0", "--bind", "127.0.0.1",
                                      "--directory", host.folder], /port (\d+)/);
     const origin = `http://127.0.0.1:${(await server.found)[1]}/demos/kurvolino`;
@@ -106,7 +118,8 @@ export async function startSoundServer() {
     const socket = join(home.folder, "pulse", "native");
     const server = start("pulseaudio", [
         "--daemonize=no", "--exit-idle-time=-1", "--use-pid-file=no", "-n", "--log-level=info",
-        "--load=module-null-sink", `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
+        "--load=module-null-sink",
+        `--load=module-native-protocol-unix auth-anonymous=1 socket=${socket}`,
     ], /Daemon startup complete/, 30000,
     { ...process.env, HOME: home.folder, XDG_RUNTIME_DIR: home.folder });
     await server.found;

@@ -13,7 +13,7 @@ import { createServer } from "node:net";
 
 import {
     canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height,
-    musicPeakExpression, serveSite, sleep, start, startSoundServer, stop, width,
+    musicPeakExpression, serveSite, site, sleep, start, startSoundServer, stop, waitUntil, width,
 } from "./web_test_support.mjs";
 
 const miniBrowser = process.env.MINIBROWSER ||
@@ -24,8 +24,9 @@ const phoneScale = 3;
 
 // An X server of its own, on the display number it picks; resolves with the number.
 function startXServer() {
-    const child = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "3200x1600x24", "-nolisten",
-                                 "tcp"], { detached: true, stdio: ["ignore", "ignore", "pipe", "pipe"] });
+    const child = spawn("Xvfb",
+                        ["-displayfd", "3", "-screen", "0", "3200x1600x24", "-nolisten", "tcp"],
+                        { detached: true, stdio: ["ignore", "ignore", "pipe", "pipe"] });
     const number = new Promise((done, fail) => {
         let text = "";
         child.stdio[3].setEncoding("utf8").on("data", (chunk) => {
@@ -117,15 +118,11 @@ async function startWebKit(scale) {
         }
         return result;
     };
-    const waitFor = async (expression, timeoutMs, what) => {
-        const deadline = Date.now() + timeoutMs;
-        while (!(await evaluate(`!!(${expression})`))) {
-            assert.ok(Date.now() < deadline, `timed out waiting for ${what}`);
-            await sleep(50);
-        }
-    };
-    const open = (query) =>
-        command("POST", "/url", { url: `${server.origin}/index.html${query}` });
+    const waitFor = (expression, timeoutMs, what) =>
+        waitUntil(evaluate, expression, timeoutMs, what);
+    // The page at `query`, or at an address of its own.
+    const open = (query) => command("POST", "/url",
+        { url: /^[a-z]+:/.test(query) ? query : `${server.origin}/index.html${query}` });
     // A click on the element `selector`, as the user's own gesture.
     const press = async (selector) => {
         const element =
@@ -146,7 +143,8 @@ async function startWebKit(scale) {
                 height: rect.height + pageHeight - inner.height });
             await sleep(200);
         }
-        assert.fail(`the page stays ${JSON.stringify(await evaluate("[innerWidth, innerHeight]"))}`);
+        const inner = await evaluate("[innerWidth, innerHeight]");
+        assert.fail(`the page stays ${JSON.stringify(inner)}`);
     };
     const close = async () => {
         await command("DELETE", "").catch(() => {});
@@ -156,7 +154,8 @@ async function startWebKit(scale) {
     return { evaluate, waitFor, open, press, setPageSize, close };
 }
 
-test("WebKit: the native frame 700 pixel for pixel; after a click the music plays", async (t) => {
+test("WebKit: the native frame 700 pixel for pixel; after a click the music plays; from its " +
+     "file it says how to serve its folder", async (t) => {
     const webKit = await startWebKit(1);
     try {
         await t.test("the canvas at ?seed=1&stop=700 is the native frame 700", async () => {
@@ -185,6 +184,13 @@ test("WebKit: the native frame 700 pixel for pixel; after a click the music play
             assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
             assert.equal(await webKit.evaluate(`document.getElementById("status").textContent`),
                          "");
+        });
+
+        await t.test("opened from its file, the page says in one line how to serve its folder",
+                     async () => {
+            await webKit.open(`file://${site}/index.html`);
+            assert.match(await webKit.evaluate(`document.getElementById("status").textContent`),
+                         /web server.*python3 -m http\.server/);
         });
     } finally {
         await webKit.close();
