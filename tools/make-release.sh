@@ -73,9 +73,12 @@ repack_deb() {
     rm -rf "$tree"
 }
 
-# The files of the working tree that differ from HEAD.
+# The files of the working tree that differ from HEAD; with "untracked", also the files git does
+# not track, which a build takes in as well (the graphics library's files are a glob).
 uncommitted_files() {
-    git status --porcelain --untracked-files=no | cut -c4-
+    local untracked=no
+    [ "${1:-}" != untracked ] || untracked=normal
+    git status --porcelain --untracked-files=$untracked | cut -c4-
 }
 
 # One run at a time: two in one clone would build and write the same folders. Whatever the run
@@ -306,7 +309,7 @@ build_again() {
 case "${1:-}" in
 "")
     begin_run
-    changed=$(uncommitted_files)
+    changed=$(uncommitted_files untracked)
     [ -z "$changed" ] ||
         fail "the tree differs from HEAD in $(echo "$changed" | paste -sd ' '); commit them (or stash them) first"
     fix_environment
