@@ -99,7 +99,7 @@ while IFS= read -r -d '' file; do
             broken=$((broken + 1))
         fi
     done < <(link_targets "$file")
-done < <(git ls-files -z -- '*.md')
+done < <(git ls-files -z -- '*.md' | sort -zu)
 
 if [ "$broken" -ne 0 ]; then
     exit 1

@@ -73,9 +73,12 @@ repack_deb() {
     rm -rf "$tree"
 }
 
-# The files of the working tree that differ from HEAD.
+# The files of the working tree that differ from HEAD; with "untracked", also the files git does
+# not track, which a build takes in as well (the graphics library's files are a glob).
 uncommitted_files() {
-    git status --porcelain --untracked-files=no | cut -c4-
+    local untracked=no
+    [ "${1:-}" != untracked ] || untracked=normal
+    git status --porcelain --untracked-files=$untracked | cut -c4-
 }
 
 # One run at a time: two in one clone would build and write the same folders. Whatever the run
@@ -259,8 +262,9 @@ check_artefacts() {
         [ "$(dpkg-deb -f "$out/kurvolino_${version}_$architecture.deb" Architecture)" = "$architecture" ] ||
             { echo "make-release: the $architecture package names another architecture" >&2; return 1; }
     done
-    unzip -lq "$out/kurvolino-$version-win64.zip" | grep -q "kurvolino-$version-win64/scrolldemo.exe$"
-    unzip -lq "$out/kurvolino-$version-web.zip" | grep -q "kurvolino-$version-web/index.html$"
+    # (each listing read whole: grep -q stopping early would end unzip by SIGPIPE, a failure here)
+    unzip -lq "$out/kurvolino-$version-win64.zip" | grep "kurvolino-$version-win64/scrolldemo.exe$" >/dev/null
+    unzip -lq "$out/kurvolino-$version-web.zip" | grep "kurvolino-$version-web/index.html$" >/dev/null
     gzip -t "$out/kurvolino-$version.tar.gz"
 }
 
@@ -305,7 +309,7 @@ build_again() {
 case "${1:-}" in
 "")
     begin_run
-    changed=$(uncommitted_files)
+    changed=$(uncommitted_files untracked)
     [ -z "$changed" ] ||
         fail "the tree differs from HEAD in $(echo "$changed" | paste -sd ' '); commit them (or stash them) first"
     fix_environment

@@ -250,6 +250,11 @@ window.Module = {
     print: (text) => console.log(text),
     printErr: showError,
 };
+// A browser that runs this script from the page's file (Firefox does) runs the program too: the
+// line index.html writes for the others, which load neither, goes.
+if (location.protocol === "file:") {
+    statusLine.textContent = "";
+}
 if (typeof WebAssembly === "object") {
     const program = document.createElement("script");
     program.src = "scrolldemo.js";

@@ -57,8 +57,12 @@ void drop_temporary(const std::string& name) {
 }
 
 // Why the name cannot be written: nothing for a regular file or nothing yet, the system's
-// words for a directory, "not a regular file" for anything else, also where a link leads.
+// words for a directory, "not a regular file" for anything else, also where a link leads, and
+// why the system keeps no file under such a name.
 const char* kind_refusal(const std::string& file_name) {
+    if (const char* refusal = system_refused_name(file_name)) {
+        return refusal;
+    }
     namespace fs = std::filesystem;
     std::error_code error;
     const fs::file_type kind = fs::status(path_of_name(file_name), error).type();

@@ -143,6 +143,10 @@ Result<> system_create_if_missing(const std::string& file_name) {
     return {};
 }
 
+const char* system_refused_name(const std::string&) {
+    return nullptr;
+}
+
 Result<> system_take_place_of(SystemFile temporary, const std::string& file_name) {
     struct stat status {};
     if (::stat(file_name.c_str(), &status) != 0) {

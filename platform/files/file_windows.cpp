@@ -10,11 +10,13 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "platform/files/system_file.h"
 #include "platform/files/windows_error.h"
@@ -37,10 +39,67 @@ const char* kind_refusal(unsigned short mode) {
     return (mode & _S_IFMT) == _S_IFDIR ? std::strerror(EISDIR) : not_a_regular_file;
 }
 
+// The devices Windows finds under these names in every folder, also with an extension.
+constexpr std::string_view device_names[] = {
+    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
+    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+
+bool is_device_name(std::string_view part) {
+    const std::string_view stem = part.substr(0, part.find('.'));
+    for (const std::string_view device : device_names) {
+        if (stem.size() == device.size() &&
+            std::equal(stem.begin(), stem.end(), device.begin(), [](char a, char b) {
+                return std::toupper(static_cast<unsigned char>(a)) == b;
+            })) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Why Windows keeps no file under the name, in place of the odd errors its calls give for one
+// (Wine's "Bad file descriptor" for CON, "File name too long" for a:b); nullptr for a name it
+// may keep. Each part of the path is read, a drive's "C:" and "\\?\" names aside.
+const char* refused_name(const std::string& file_name) {
+    std::string_view rest = file_name;
+    if (rest.starts_with("\\\\?\\")) {
+        return nullptr;
+    }
+    // A drive only where a folder or nothing follows: "a:b" is meant as a name, not as b in the
+    // working folder of drive A.
+    if (rest.size() >= 2 && rest[1] == ':' && std::isalpha(static_cast<unsigned char>(rest[0])) &&
+        (rest.size() == 2 || rest[2] == '\\' || rest[2] == '/')) {
+        rest.remove_prefix(2);
+    }
+    while (!rest.empty()) {
+        const std::size_t end = rest.find_first_of("\\/");
+        const std::string_view part = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        if (part.empty() || part == "." || part == "..") {
+            continue;
+        }
+        if (is_device_name(part)) {
+            return not_a_regular_file;  // as NUL, which the system reports as a device
+        }
+        for (const char c : part) {
+            if (static_cast<unsigned char>(c) < 0x20 || std::strchr("<>:\"|?*", c) != nullptr) {
+                return "Windows allows none of < > : \" | ? * in a name";
+            }
+        }
+        if (part.back() == ' ' || part.back() == '.') {
+            return "Windows allows no name that ends in a space or a dot";
+        }
+    }
+    return nullptr;
+}
+
 // Opens the name with the flags, always in binary and not inherited by child processes, when
 // it leads to a regular file, or to nothing yet and the flags create it. Another kind of file
 // is refused before it is opened, and once more after, in case it was swapped in between.
 Result<int> open_regular(const std::string& file_name, int flags, const char* step) {
+    if (const char* refusal = refused_name(file_name)) {
+        return Failure{step, {}, refusal};
+    }
     const std::wstring wide_name = wide_of_utf8(file_name);
     struct _stat64 status {};
     if (_wstat64(wide_name.c_str(), &status) == 0 && kind_refusal(status.st_mode) != nullptr) {
@@ -219,6 +278,10 @@ Result<> system_create_if_missing(const std::string& file_name) {
         return system_failure("create", errno);
     }
     return {};
+}
+
+const char* system_refused_name(const std::string& file_name) {
+    return refused_name(file_name);
 }
 
 Result<> system_take_place_of(SystemFile, const std::string& file_name) {

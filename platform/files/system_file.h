@@ -48,6 +48,11 @@ Result<> system_close(SystemFile file);
 // dangles; leaves anything that exists as it is.
 Result<> system_create_if_missing(const std::string& file_name);
 
+// Why the system keeps no file under the name at all, or nullptr: Windows' device names (CON,
+// NUL) in any folder, the characters it allows in no name and names that end in a space or a
+// dot; a POSIX system keeps a file under any name.
+const char* system_refused_name(const std::string& file_name);
+
 // Readies the new file `temporary` to take the place of the named file, where one exists: its
 // permissions pass to the new file (and its owner and group, where the system lets them), and
 // it is refused where the user may not write it, since renaming over it would replace a file

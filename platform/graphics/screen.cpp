@@ -28,10 +28,19 @@ void ScreenLock::lock_when_held() {
         }
     }
     // Marked as having a sleeper before each sleep, so that the unlock wakes it; taken held
-    // with sleepers, as others may still sleep.
+    // with sleepers, as others may still sleep. The mark and the sleep are under the sleepers'
+    // mutex, which the unlock takes before it wakes one, so no wake falls between them.
+    std::unique_lock<std::mutex> sleeping(sleepers_mutex_);
     while (state_.exchange(held_with_sleepers, std::memory_order_acquire) != 0) {
-        state_.wait(held_with_sleepers, std::memory_order_relaxed);
+        sleepers_.wait(sleeping, [this] {
+            return state_.load(std::memory_order_relaxed) != held_with_sleepers;
+        });
     }
+}
+
+void ScreenLock::wake_one_sleeper() {
+    std::lock_guard<std::mutex> waking(sleepers_mutex_);
+    sleepers_.notify_one();
 }
 
 Screen::Screen(int width, int height)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -25,7 +26,8 @@ public:
 // The screen lock: a drawing call takes it for its own duration, thousands of times a frame, so
 // taking it free is one atomic exchange and letting it go another. A take that finds it held
 // spins a little first, as the presentation thread holds it only to copy rows out, and only
-// then sleeps until it is let go.
+// then sleeps until it is let go. The sleep is a condition variable's, not std::atomic::wait:
+// GCC 12's library for Windows can miss the wake of an atomic wait, and the demo froze there.
 class ScreenLock {
 public:
     void lock() {
@@ -36,7 +38,7 @@ public:
     }
     void unlock() {
         if (state_.exchange(0, std::memory_order_release) == held_with_sleepers) {
-            state_.notify_one();
+            wake_one_sleeper();
         }
     }
 
@@ -44,7 +46,10 @@ private:
     static constexpr int held = 1;
     static constexpr int held_with_sleepers = 2;  // an unlock must wake one
     void lock_when_held();
+    void wake_one_sleeper();
     std::atomic<int> state_{0};  // 0: free
+    std::mutex sleepers_mutex_;
+    std::condition_variable sleepers_;
 };
 
 // The visible framebuffer: its pixels, a mark per changed row, the key states and the screen

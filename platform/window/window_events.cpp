@@ -2,18 +2,14 @@
 
 #include <SDL.h>
 
-#include <cstdlib>
-
 #include "platform/window/fullscreen_toggle.h"
 #include "platform/window/wayland_window.h"
 
 namespace {
 
-// How far the pointer may drift, a nudged desk or a shaky mouse, before a screen saver ends.
-constexpr int pointer_slack_pixels = 4;
-
 bool user_is_back(const ShownWindow& shown, const SDL_Event& event) {
-    if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN) {
+    if (event.type == SDL_KEYDOWN || event.type == SDL_MOUSEBUTTONDOWN ||
+        event.type == SDL_MOUSEWHEEL) {
         return true;
     }
     if (event.type != SDL_MOUSEMOTION) {
@@ -22,11 +18,18 @@ bool user_is_back(const ShownWindow& shown, const SDL_Event& event) {
     int x = 0;
     int y = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    return std::abs(x - shown.pointer_x) > pointer_slack_pixels ||
-           std::abs(y - shown.pointer_y) > pointer_slack_pixels;
+    return pointer_moved_beyond_slack(x - shown.pointer_x, y - shown.pointer_y);
 }
 
 }  // namespace
+
+bool pointer_moved_beyond_slack(int dx, int dy) {
+    // How far the pointer may drift, a nudged desk or a shaky mouse, in any direction.
+    constexpr long long slack_pixels = 4;
+    const long long x = dx;
+    const long long y = dy;
+    return x * x + y * y > slack_pixels * slack_pixels;
+}
 
 void handle_events(ShownWindow& shown) {
     SDL_Event event;

@@ -36,7 +36,7 @@ std::string seed_values() {
     return between(0, std::numeric_limits<std::uint32_t>::max());
 }
 
-// The text of `format` with its fields filled in, as printf fills them. The help is one
+// The text of `format` with its fields, each a string (%s), filled in. The help is one
 // format, handed on by its address: pieces joined to strings would be copied in parts of a few
 // bytes, which leave their words cut short in the binary (where lintian reads them as
 // misspellings).
@@ -67,14 +67,14 @@ std::string help_text() {
         "\"Zu_lom.xm\") from the working directory.\n"
         "\n"
         "FRAME is a number, A..B (A to B, both included) or A..B:STEP (every STEP-th\n"
-        "from A), up to %lld; lists and ranges mix, and each frame is written\n"
+        "from A), up to %s; lists and ranges mix, and each frame is written\n"
         "once, in ascending order.\n"
         "\n"
         "  -C, --directory=DIR  change into DIR first (a relative --out or --music is\n"
         "                         then taken from there)\n"
         "      --out=DIR        write frame-NNNNNN.png (or .raw) files into DIR, made\n"
         "                         if missing\n"
-        "      --raw            write the Screen's Colours, %sx%d bytes a frame,\n"
+        "      --raw            write the Screen's Colours, %sx%s bytes a frame,\n"
         "                         each 0x00RRGGBB little-endian (bytes B, G, R, 0),\n"
         "                         instead of PNG\n"
         "%s"
@@ -83,9 +83,9 @@ std::string help_text() {
         "                         file: the song as the demo plays it, from frame A's\n"
         "                         start to frame B's end\n"
         "      --rate=N         the music's samples a second, %s (default\n"
-        "                         %d)\n"
+        "                         %s)\n"
         "      --fps=N          the frames a second the recording stands for, %s\n"
-        "                         (default %d): frame n is shown from n/N seconds on\n"
+        "                         (default %s): frame n is shown from n/N seconds on\n"
         "      --seed=N         seed the random source with N (%s), not\n"
         "                         the clock\n"
         "      --help           show this help and exit\n"
@@ -100,11 +100,11 @@ std::string help_text() {
         "Exit status: 0 when every frame was written; 1 when one could not be, or the\n"
         "music could not be read or written; 2 for a bad command line or a DIR that\n"
         "cannot be entered.\n",
-        static_cast<long long>(last_frame_in_32_bits), screen_size.c_str(),
-        static_cast<int>(sizeof(Colour)), frames_help_stream,
-        between(lowest_song_rate, highest_song_rate).c_str(), defaults.rate,
-        between(lowest_fps, highest_fps).c_str(), defaults.fps, seed_values().c_str(),
-        frames_help_stopping, frames_help_video(screen_size).c_str());
+        std::to_string(last_frame_in_32_bits).c_str(), screen_size.c_str(),
+        std::to_string(sizeof(Colour)).c_str(), frames_help_stream,
+        between(lowest_song_rate, highest_song_rate).c_str(), std::to_string(defaults.rate).c_str(),
+        between(lowest_fps, highest_fps).c_str(), std::to_string(defaults.fps).c_str(),
+        seed_values().c_str(), frames_help_stopping, frames_help_video(screen_size).c_str());
 }
 
 // The value of `option` when `text` spells a whole number lowest..highest; else its refusal.

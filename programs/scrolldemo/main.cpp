@@ -48,6 +48,8 @@ constexpr char help_after_folder[] =
     "      --help           show this help and exit\n"
     "      --version        show the version and exit\n"
     "\n"
+#if !defined(_WIN32)
+    // XScreenSaver's display mode; Windows starts Kurvolino.scr as its screen saver instead.
     "As a screen saver's display mode (XScreenSaver's options and variable):\n"
     "      --window-id=ID   draw into the X window ID (decimal or 0x hex), not a\n"
     "                         window of its own, at the largest whole scale that\n"
@@ -59,9 +61,10 @@ constexpr char help_after_folder[] =
     "XSCREENSAVER_WINDOW set alone works as --root does. -window-id ID and -root\n"
     "are taken too; XScreenSaver's -window, -mono, -install, -visual NAME and -fps\n"
     "are taken and ignored. It draws 60 frames a second there unless --rate says\n"
-    "otherwise. SIGTERM, SIGINT, SIGHUP or the window's end then end it with\n"
-    "status 0.\n"
+    "otherwise. SIGTERM, SIGINT or SIGHUP then end it as that signal ends a\n"
+    "program, the window's end with status 0.\n"
     "\n"
+#endif
     "Exit status: 0 when Escape ended it; 1 when no window could be opened or the\n"
     "display went away; 2 for a bad command line (also --scale with --fullscreen)\n"
     "or a DIR that cannot be entered.\n";

@@ -12,10 +12,11 @@
 //
 // XScreenSaver, and hosts like it, run scrolldemo as a display mode: it draws into the window
 // that --window-id ID, XSCREENSAVER_WINDOW or --root names, silent unless --music, until the
-// window goes or the host's signal ends it with status 0. XScreenSaver writes the options with
-// one dash (-window-id ID, -root), and passes its standard ones (-window, -mono, -install,
-// -visual NAME, -fps), which the mode has no use for and ignores. That half of scrolldemo's
-// command line is screen_saver_display_mode.cpp, linked by both programs below.
+// window goes (status 0) or the host's signal ends it, as that signal ends a program.
+// XScreenSaver writes the options with one dash (-window-id ID, -root), and passes its standard
+// ones (-window, -mono, -install, -visual NAME, -fps), which the mode has no use for and
+// ignores. The Windows build has no display mode: none of this is read there. That half of
+// scrolldemo's command line is screen_saver_display_mode.cpp, linked by both programs below.
 //
 // Windows starts Kurvolino.scr, the same demo, with a screen saver's arguments
 // (case-insensitive): /s or none, full screen until the user is back; /p HWND or /p:HWND, the
@@ -27,7 +28,8 @@ inline constexpr int window_id_option = 258;
 inline constexpr int root_option = 259;
 inline constexpr int music_option = 260;
 
-// Their entries for read_command_line.
+// Their entries for read_command_line; none in the Windows build, where X has no windows to
+// name and XSCREENSAVER_WINDOW is not read either.
 std::vector<option> display_mode_options();
 
 // argv as getopt_long is to read it, ending in a null pointer: -window-id and -root given their
@@ -60,8 +62,9 @@ struct HostWindowChoice {
 // root window.
 HostWindowChoice choose_host_window(const DisplayModeRequest& request);
 
-// From now on SIGTERM, SIGINT and (but on Windows) SIGHUP end the program at once with status 0:
-// a host ends its display mode with a signal, and that is the mode's normal end.
+// From now on SIGTERM, SIGINT and SIGHUP end the program at once, by the signal itself, as the
+// signal's default ends a program: a host ends its display mode with a signal, and that is the
+// mode's normal end (XScreenSaver calls a status of 0 there an abnormal exit).
 void end_on_host_signals();
 
 // How Kurvolino.scr is to run: silent, in the window the options describe; or, with

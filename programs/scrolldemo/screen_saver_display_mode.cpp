@@ -28,6 +28,7 @@ bool is_ignored_option(std::string_view argument) {
     return false;
 }
 
+#if !defined(_WIN32)
 HostWindowChoice parse_host_window(const std::string& source, const std::string& text) {
     if (const std::optional<std::uint32_t> id = parse_window_number(text)) {
         return {HostWindow{*id}, {}};
@@ -36,21 +37,35 @@ HostWindowChoice parse_host_window(const std::string& source, const std::string&
             source + " wants a window's number, decimal or 0x hex, not \"" + text + "\""};
 }
 
-#if defined(_WIN32)
-constexpr int host_signals[] = {SIGTERM, SIGINT};  // Windows has no SIGHUP
-#else
 constexpr int host_signals[] = {SIGTERM, SIGINT, SIGHUP};
+
+// The host's signal ends the program as it ends any program that leaves it to its default, so
+// that the host sees the end it asked for. At once: the demo's thread is still drawing, and
+// the exit handlers would destroy what it draws with beneath it; the system closes the window,
+// the display's connection and the sound device.
+void end_as_signal_ends(int signal_number) {
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
 #endif
 
 }  // namespace
 
 std::vector<option> display_mode_options() {
+#if defined(_WIN32)
+    return {};  // an X window's options have no place on Windows, which starts Kurvolino.scr
+#else
     return {{"window-id", required_argument, nullptr, window_id_option},
             {"root", no_argument, nullptr, root_option},
             {"music", no_argument, nullptr, music_option}};
+#endif
 }
 
 DisplayModeArguments display_mode_arguments(int argc, char** argv) {
+#if defined(_WIN32)
+    // No display mode: the arguments as they are.
+    return {std::vector<char*>(argv, argv + argc + 1), {}};
+#endif
     // getopt_long wants two dashes before a long option.
     static char window_id[] = "--window-id";
     static char root[] = "--root";
@@ -94,6 +109,10 @@ bool read_display_mode_option(DisplayModeRequest& request, int id, const std::st
 }
 
 HostWindowChoice choose_host_window(const DisplayModeRequest& request) {
+#if defined(_WIN32)
+    (void)request;
+    return {};  // nor has XScreenSaver's variable
+#else
     if (request.window_id) {
         return parse_host_window("--window-id", *request.window_id);
     }
@@ -104,10 +123,13 @@ HostWindowChoice choose_host_window(const DisplayModeRequest& request) {
         return {HostWindow{}, {}};
     }
     return {};
+#endif
 }
 
 void end_on_host_signals() {
+#if !defined(_WIN32)
     for (const int signal_number : host_signals) {
-        std::signal(signal_number, [](int) { std::_Exit(0); });
+        std::signal(signal_number, end_as_signal_ends);
     }
+#endif
 }

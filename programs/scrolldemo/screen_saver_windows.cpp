@@ -48,8 +48,13 @@ ScreenSaverStart preview(std::string_view handle) {
         return refuse("/p wants a window's handle, decimal or 0x hex, not \"" +
                       std::string(handle) + "\"");
     }
-    if (!IsWindow(reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*id)))) {
+    const HWND window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(*id));
+    if (!IsWindow(window)) {
         return refuse("/p " + std::string(handle) + " names no window");
+    }
+    // Drawn into, the desktop would show the demo over everything until the program is killed.
+    if (window == GetDesktopWindow() || window == GetShellWindow()) {
+        return refuse("/p " + std::string(handle) + " is the desktop, not a preview's window");
     }
     ScreenSaverStart start;
     start.window_options.scale = fitting_scale;
@@ -78,6 +83,9 @@ std::optional<ScreenSaverStart> read_screen_saver_arguments(int argc, char** arg
     }
     if (first == "/p" && argc == 3) {
         return preview(argv[2]);
+    }
+    if (first == "/p" && one_argument) {
+        return refuse("/p wants the handle of the window to preview in, as /p HWND");
     }
     if (first.starts_with("/p:") && one_argument) {
         return preview(std::string_view(argv[1]).substr(3));

@@ -171,7 +171,8 @@ destroyed)
     printed_nothing || fail "it printed: $(cat "$work/stderr")"
     ;;
 signals)
-    # SIGTERM, SIGINT and SIGHUP each end it within 0.2 s with status 0.
+    # SIGTERM, SIGINT and SIGHUP each end it within 0.2 s, by the signal itself, as the host
+    # expects of a display mode.
     start_display
     make_host_window 640 480
     for signal in TERM INT HUP; do
@@ -188,7 +189,8 @@ signals)
         done
         "$ended" || fail "SIG$signal did not end the demo within 0.2 s"
         wait_for_end 1
-        [ "$demo_status" = 0 ] || fail "exit status $demo_status after SIG$signal"
+        [ "$demo_status" = $((128 + $(kill -l "$signal"))) ] ||
+            fail "exit status $demo_status after SIG$signal, not the signal's end"
     done
     ;;
 standard-options)
@@ -206,7 +208,8 @@ standard-options)
         printed_nothing || fail "$options: it printed: $(cat "$work/stderr")"
         kill "$demo_pid"
         wait_for_end 2 || fail "$options: SIGTERM did not end the demo"
-        [ "$demo_status" = 0 ] || fail "$options: exit status $demo_status after SIGTERM"
+        [ "$demo_status" = $((128 + $(kill -l TERM))) ] ||
+            fail "$options: exit status $demo_status after SIGTERM, not the signal's end"
     done
     ;;
 command-line)

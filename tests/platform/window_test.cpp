@@ -22,6 +22,7 @@
 #include "platform/window/present_timing.h"
 #include "platform/window/quiet_stderr.h"
 #include "platform/window/screen_placement.h"
+#include "platform/window/window_events.h"
 #include "tests/support/temp_folder.h"
 
 namespace {
@@ -554,6 +555,21 @@ TEST(PresentTiming, PresentsARefreshPeriodApartAreTakenToWaitForTheBlank) {
         }
         EXPECT_EQ(timing.presents_wait_for_blank, c.waits_for_blank);
         EXPECT_EQ(pause_after_pass(timing), std::chrono::microseconds(c.pause_us));
+    }
+}
+
+// A screen saver ends at a move of the pointer beyond a nudge, in any direction.
+TEST(PointerSlack, AMoveOfMoreThanFourPixelsInAnyDirectionIsReal) {
+    const struct {
+        int dx, dy;
+        bool real;
+    } cases[] = {
+        {0, 0, false}, {4, 0, false}, {0, -4, false}, {2, 2, false}, {-2, 3, false},
+        {5, 0, true},  {0, -5, true}, {3, 3, true},   {4, 4, true},  {-3, -4, true},
+    };
+    for (const auto& move : cases) {
+        EXPECT_EQ(pointer_moved_beyond_slack(move.dx, move.dy), move.real)
+            << move.dx << ", " << move.dy;
     }
 }
 

@@ -3,7 +3,8 @@
 # outside ASCII, reading this tree's builds of the release (the release stage of
 # tools/run-tests.sh has made them; nothing is built here):
 #   locked       another run holds the clone's lock: refused in one line, nothing written
-#   uncommitted  a change not committed: refused in one line naming the file, nothing written
+#   uncommitted  a change not committed, or a file git does not track where a build takes it
+#                in: refused in one line naming the file, nothing written
 #   whole        a run: every file of build/dist opens and matches SHA256SUMS
 #   interrupted  a run stopped by an interrupt while it writes: build/dist is the last release,
 #                whole, and nothing of the stopped run is left
@@ -66,6 +67,10 @@ echo "a change" >>"$clone/README.md"
 release
 expect_refusal '^make-release: the tree differs from HEAD in README\.md; '
 git -C "$clone" checkout -q README.md
+echo "int untracked_code;" >"$clone/platform/graphics/untracked.cpp"
+release
+expect_refusal '^make-release: the tree differs from HEAD in platform/graphics/untracked\.cpp; '
+rm "$clone/platform/graphics/untracked.cpp"
 
 case=whole
 release

@@ -13,8 +13,8 @@ import { join } from "node:path";
 
 import {
     canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height, middleOf,
-    musicPeakExpression, scratchFolder, serveSite, sleep, start, startSoundServer, stop, waitUntil,
-    WebSocket, width,
+    musicPeakExpression, scratchFolder, serveSite, site, sleep, start, startSoundServer, stop,
+    waitUntil, WebSocket, width,
 } from "./web_test_support.mjs";
 
 // One BiDi session with the browser.
@@ -110,8 +110,8 @@ after(async () => {
     profile?.remove();
 });
 
-// A new tab on `query`, at `viewport` ({ width, height, devicePixelRatio }) if given; returns
-// a handle to drive it.
+// A new tab on `query` (or on an address of its own), at `viewport` ({ width, height,
+// devicePixelRatio }) if given; returns a handle to drive it.
 async function openPage(query, viewport = null) {
     const { context } = await bidi.send("browsingContext.create", { type: "tab" });
     if (viewport) {
@@ -119,8 +119,8 @@ async function openPage(query, viewport = null) {
             context, viewport: { width: viewport.width, height: viewport.height },
             devicePixelRatio: viewport.devicePixelRatio });
     }
-    await bidi.send("browsingContext.navigate",
-                    { context, url: `${server.origin}/index.html${query}`, wait: "complete" });
+    const url = /^[a-z]+:/.test(query) ? query : `${server.origin}/index.html${query}`;
+    await bidi.send("browsingContext.navigate", { context, url, wait: "complete" });
     // The value of `expression`, through JSON.
     const evaluate = async (expression) => {
         const reply = await bidi.send("script.evaluate", {
@@ -180,6 +180,15 @@ test("Firefox: a phone held sideways, 844x390 at 3 device pixels a point: the wh
     const box = await page.evaluate(canvasBoxExpression);
     assert.deepEqual([Math.round(box.deviceWidth), Math.round(box.deviceHeight)],
                      [2 * width, 2 * height]);
+    await page.close();
+});
+
+// Firefox, unlike the other two, runs the page and its program from their files.
+test("Firefox: opened from its file, the demo runs, without the line for other browsers",
+     async () => {
+    const page = await openPage(`file://${site}/index.html?seed=1`);
+    await page.waitFor("window.kurvolinoPage && kurvolinoPage.frame > 10", 30000, "frames");
+    assert.equal(await page.evaluate(`document.getElementById("status").textContent`), "");
     await page.close();
 });
 

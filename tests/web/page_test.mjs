@@ -8,7 +8,7 @@
 
 import { after, before, test } from "node:test";
 import assert from "node:assert/strict";
-import { cpSync, readFileSync, writeFileSync } from "node:fs";
+import { cpSync, readFileSync, utimesSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 
 import {
@@ -385,13 +385,18 @@ test("a new build's service worker replaces the files of the one before", async 
         const caches = `caches.keys().then((names) =>
             names.filter((name) => name.includes(${JSON.stringify(copied.origin)})))`;
         const page = await openPage(address);
-        await page.waitFor(`${caches}.then((names) => names.length === 1)`, 10000,
-                           "the page's files to be kept");
+        await page.waitFor(`navigator.serviceWorker.getRegistration().then((found) =>
+                                found?.active?.state === "activated" && !found.installing)`,
+                           10000, "the page's files to be kept");
         const [kept] = await page.evaluate(caches);
         // The next build: the same files but for the worker, whose cache is named anew.
         const worker = join(copy.folder, "service_worker.js");
         writeFileSync(worker, readFileSync(worker, "utf8")
             .replace(/const cacheVersion = "([^"]*)"/, 'const cacheVersion = "$1-next"'));
+        // Later by whole seconds, or the server, which dates files to the second, would answer
+        // the browser's check that the worker is unchanged.
+        const later = new Date(Date.now() + 10000);
+        utimesSync(worker, later, later);
         // The page came from the network, the worker's first visit: no tab shows a page of the
         // worker before, so the new one takes over as soon as it has kept its files.
         await page.evaluate(

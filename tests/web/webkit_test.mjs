@@ -13,7 +13,7 @@ import { createServer } from "node:net";
 
 import {
     canvasBoxExpression, canvasPixelsExpression, firstDifference, frame700, height,
-    musicPeakExpression, serveSite, sleep, start, startSoundServer, stop, waitUntil, width,
+    musicPeakExpression, serveSite, site, sleep, start, startSoundServer, stop, waitUntil, width,
 } from "./web_test_support.mjs";
 
 const miniBrowser = process.env.MINIBROWSER ||
@@ -120,8 +120,9 @@ async function startWebKit(scale) {
     };
     const waitFor = (expression, timeoutMs, what) =>
         waitUntil(evaluate, expression, timeoutMs, what);
-    const open = (query) =>
-        command("POST", "/url", { url: `${server.origin}/index.html${query}` });
+    // The page at `query`, or at an address of its own.
+    const open = (query) => command("POST", "/url",
+        { url: /^[a-z]+:/.test(query) ? query : `${server.origin}/index.html${query}` });
     // A click on the element `selector`, as the user's own gesture.
     const press = async (selector) => {
         const element =
@@ -153,7 +154,8 @@ async function startWebKit(scale) {
     return { evaluate, waitFor, open, press, setPageSize, close };
 }
 
-test("WebKit: the native frame 700 pixel for pixel; after a click the music plays", async (t) => {
+test("WebKit: the native frame 700 pixel for pixel; after a click the music plays; from its " +
+     "file it says how to serve its folder", async (t) => {
     const webKit = await startWebKit(1);
     try {
         await t.test("the canvas at ?seed=1&stop=700 is the native frame 700", async () => {
@@ -182,6 +184,13 @@ test("WebKit: the native frame 700 pixel for pixel; after a click the music play
             assert.ok(peak > 0.01, `the loudest sample was ${peak}`);
             assert.equal(await webKit.evaluate(`document.getElementById("status").textContent`),
                          "");
+        });
+
+        await t.test("opened from its file, the page says in one line how to serve its folder",
+                     async () => {
+            await webKit.open(`file://${site}/index.html`);
+            assert.match(await webKit.evaluate(`document.getElementById("status").textContent`),
+                         /web server.*python3 -m http\.server/);
         });
     } finally {
         await webKit.close();

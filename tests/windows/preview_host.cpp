@@ -1,12 +1,14 @@
 // preview_host: an 800x600 window at the top left, without a frame, titled "preview host", for
 // Kurvolino.scr /p to draw into as into the screen saver settings dialog's preview. Prints its
 // handle in decimal, destroys it at the first line on standard input and ends at the input's
-// end, so that the screen saver can only have ended because the window went away.
+// end, so that the screen saver can only have ended because the window went away. With
+// "desktop", prints the desktop window's handle instead and ends.
 
 #include <windows.h>
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 namespace {
@@ -25,7 +27,12 @@ LRESULT CALLBACK host_procedure(HWND window, UINT message, WPARAM wparam, LPARAM
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], "desktop") == 0) {
+        std::printf("%llu\n", static_cast<unsigned long long>(
+                                  reinterpret_cast<std::uintptr_t>(GetDesktopWindow())));
+        return 0;
+    }
     const HINSTANCE instance = GetModuleHandleW(nullptr);
     WNDCLASSW host_class{};
     host_class.lpfnWndProc = host_procedure;

@@ -15,6 +15,7 @@
 
 #include "platform/console/console.h"
 #include "platform/files/file.h"
+#include "platform/files/file_in_progress.h"
 #include "rle/rle.h"
 #include "tests/support/file_bytes.h"
 
@@ -102,14 +103,26 @@ TEST_F(WindowsLayers, TellsTheSameFileByVolumeAndIndex) {
     }
 }
 
+// Only regular files, and no name Windows keeps no file under: those are refused with the
+// reason, not the system's odd errors for them (Wine's "Bad file descriptor" for CON), whether
+// read, written or written whole, and nothing is left in the folder.
 TEST_F(WindowsLayers, OpensOnlyRegularFiles) {
     fs::create_directories(folder / "folder");
+    const std::string characters = "Windows allows none of < > : \" | ? * in a name";
+    const std::string ending = "Windows allows no name that ends in a space or a dot";
     const struct {
         std::string file_name;
         std::string reason;
     } cases[] = {
         {name("folder"), "Is a directory"},
         {"NUL", "not a regular file"},
+        {"CON", "not a regular file"},
+        {name("con.txt"), "not a regular file"},
+        {name("a:b"), characters},
+        {name("what?"), characters},
+        {name("trailing "), ending},
+        {name("dot."), ending},
+        {(folder / "folder " / "file").string(), ending},
     };
     for (const auto& refused : cases) {
         Result<FileSource> source = FileSource::open(refused.file_name);
@@ -119,8 +132,14 @@ TEST_F(WindowsLayers, OpensOnlyRegularFiles) {
         Result<FileDestination> destination = FileDestination::create(refused.file_name);
         ASSERT_FALSE(destination.ok()) << refused.file_name;
         EXPECT_EQ(destination.failure().reason, refused.reason) << refused.file_name;
+
+        const Result<> written = write_whole_file(refused.file_name, Bytes{1});
+        ASSERT_FALSE(written.ok()) << refused.file_name;
+        EXPECT_EQ(failure_text(written.failure()),
+                  "cannot write " + refused.file_name + ": " + refused.reason);
     }
     EXPECT_TRUE(fs::is_directory(folder / "folder"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 1);
 }
 
 TEST_F(WindowsLayers, CodecRoundTripsThroughFiles) {

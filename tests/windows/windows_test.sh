@@ -8,8 +8,8 @@
 #
 # CHECK is one of: unit-tests, frames, frame-refused, rlesample, rlesample-key,
 # rlesample-console, unicode-folder, failed-writes, zip, resources, command-lines, window,
-# box-refused, box-music, box-none, screen-saver-key, screen-saver-click, screen-saver-move,
-# screen-saver-preview, screen-saver-boxes, dpi-192. WINDOWS_BUILD_DIR is
+# box-refused, box-music, box-none, screen-saver-key, screen-saver-click, screen-saver-wheel,
+# screen-saver-move, screen-saver-diagonal, screen-saver-preview, screen-saver-boxes, dpi-192. WINDOWS_BUILD_DIR is
 # tools/build-windows.sh's build of the project, beside which lie its zip and the Wine prefix
 # the checks start from (made once, by the first check to need it); the Linux programs to match
 # are the ci preset's. tools/test-windows.sh builds both and runs every check. Every wait polls
@@ -461,6 +461,17 @@ command-lines)
     unpack_zip
     wine "$unpacked/scrolldemo.exe" --help >"$work/help" || fail "scrolldemo --help: status $?"
     grep -q '^Usage: scrolldemo' "$work/help" || fail "scrolldemo --help printed no usage"
+    # X's display mode has no place here: not in the help, and its options are unknown ones.
+    ! grep -E -e '--window-id|--root|XSCREENSAVER_WINDOW|SIGHUP' "$work/help" ||
+        fail "scrolldemo.exe --help speaks of X's display mode"
+    for option in --root --window-id=1 --music; do
+        status=0
+        XSCREENSAVER_WINDOW=1 wine "$unpacked/scrolldemo.exe" "$option" 2>"$work/option.err" ||
+            status=$?
+        [ "$status" = 2 ] && [ "$(head -n 1 "$work/option.err" | tr -d '\r')" = \
+            "scrolldemo: unknown option '${option%%=*}'" ] ||
+            fail "scrolldemo.exe $option: status $status: $(cat "$work/option.err")"
+    done
     for arguments in --version --bogus --scale=9 stray "-C missing-folder"; do
         for side in linux windows; do
             if [ "$side" = linux ]; then
@@ -514,6 +525,10 @@ window)
     wait_for 10 picture_on_screen || check_picture_rows assets/horse.bmp
     wait_for 10 audio_has_sound || fail "the music is silent"
     xdotool keydown Escape
+    demo_ended() {
+        ! kill -0 "$demo_pid" 2>/dev/null
+    }
+    wait_for 20 demo_ended || fail "a held Escape did not end the demo within 20 s"
     status=0
     wait "$demo_pid" || status=$?
     xdotool keyup Escape
@@ -557,9 +572,10 @@ box-none)
     ! find_box || fail "the demo with both files showed a box"
     end_with_escape "$work/box-none" "the demo without a console"
     ;;
-screen-saver-key | screen-saver-click | screen-saver-move)
-    # Kurvolino.scr /s (any case) and no argument: full screen until a key, a click or a real
-    # move of the mouse.
+screen-saver-key | screen-saver-click | screen-saver-wheel | screen-saver-move | \
+    screen-saver-diagonal)
+    # Kurvolino.scr /s (any case) and no argument: full screen until a key, a click, the wheel
+    # or a real move of the mouse, diagonal too.
     unpack_zip
     way=${check#screen-saver-}
     mkdir -p "$work/saver"
@@ -572,6 +588,8 @@ screen-saver-key | screen-saver-click | screen-saver-move)
     case "$way" in
     key) xdotool windowfocus "$saver" key x ;;
     click) xdotool click 1 ;;
+    wheel) xdotool click 4 ;;
+    diagonal) xdotool mousemove 804 604 ;; # more than 4 pixels away, though 4 on each axis
     move)
         xdotool mousemove 802 602
         sleep 1
@@ -606,10 +624,11 @@ screen-saver-preview)
     wait "$host_pid" || fail "preview_host ended with status $?"
     ;;
 screen-saver-boxes)
-    # Kurvolino.scr /c: a box that says there is nothing to set; a malformed /p: a box and
-    # status 2.
+    # Kurvolino.scr /c: a box that says there is nothing to set; a malformed /p, one without a
+    # handle and one with the desktop's: a box and status 2.
     unpack_zip
-    for arguments in /c "/p 12abc" "/p 0" /x; do
+    desktop=$(wine "$project/tests/windows/preview_host.exe" desktop | tr -d '\r\n')
+    for arguments in /c "/p 12abc" "/p 0" /p "/p $desktop" /x; do
         rm -rf "$work/saver"
         mkdir -p "$work/saver"
         # shellcheck disable=SC2086 # the arguments are split on purpose
