@@ -106,13 +106,13 @@ TABLE
 [ -z "$(ls -A "$work/folder.mp4")" ] || fail "a folder as output: $(ls -A "$work/folder.mp4")"
 
 # Each signal in the middle ends the renderer and FFmpeg with it, leaves no temporary and gives
-# the signal's status. The renderer's frames of 17 seconds and FFmpeg's output folder name them.
+# the signal's status, a signal the recorder does not handle (USR1, ALRM) as much as the others. The renderer's frames of 17 seconds and FFmpeg's output folder name them.
 # Started as a job of its own (set -m), since a background command of a script otherwise starts
 # with SIGINT and SIGQUIT ignored.
 started() {
     [ -n "$(find "$work" -maxdepth 2 -path '*/.scrolldemo-record-*/frames')" ]
 }
-for signal in TERM:143 HUP:129 INT:130 QUIT:131; do
+for signal in TERM:143 HUP:129 INT:130 QUIT:131 USR1:138 ALRM:142; do
     set -m
     "$record" -C "$assets" "$work/stopped.webm" 17 >/dev/null 2>&1 &
     recorder=$!
