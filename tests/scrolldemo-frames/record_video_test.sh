@@ -59,9 +59,10 @@ version=$("$record" --version) || fail "--version: status $?"
 # A PATH without FFmpeg.
 mkdir "$work/bin"
 ln -s "$(command -v realpath)" "$work/bin/"
-# Outputs that are a folder and a link to one.
-mkdir "$work/folder.mp4"
+# Outputs that are a folder and links to one, the second to a folder of another ending.
+mkdir "$work/folder.mp4" "$work/folder"
 ln -s folder.mp4 "$work/link.webm"
+ln -s folder "$work/plain-link.mp4"
 # The recorder in a folder of its own with a renderer beside it that says so and fails.
 mkdir "$work/unpacked"
 cp "$record" "$work/unpacked/"
@@ -96,6 +97,7 @@ done <<TABLE
 2|^scrolldemo-record: unknown option '-1x'.$|"\$record" "\$work/x.mp4" -1x
 2|^scrolldemo-record: $work/folder.mp4: is a folder; name a video file$|"\$record" "\$work/folder.mp4" 1
 2|^scrolldemo-record: $work/link.webm: is a folder; name a video file$|"\$record" "\$work/link.webm" 1
+2|^scrolldemo-record: $work/plain-link.mp4: is a folder; name a video file$|"\$record" "\$work/plain-link.mp4" 1
 1|^scrolldemo-record: cannot write "$work/none/x.mp4": there is no folder "$work/none"$|"\$record" "\$work/none/x.mp4" 1
 3|^the renderer beside it$|env -u SCROLLDEMO_FRAMES "\$work/unpacked/scrolldemo-record" "\$work/x.mp4" 1
 2|^scrolldemo-frames: cannot change into directory "/nonexistent"|"\$record" -C /nonexistent "\$work/x.mp4" 1
@@ -106,13 +108,13 @@ TABLE
 [ -z "$(ls -A "$work/folder.mp4")" ] || fail "a folder as output: $(ls -A "$work/folder.mp4")"
 
 # Each signal in the middle ends the renderer and FFmpeg with it, leaves no temporary and gives
-# the signal's status. The renderer's frames of 17 seconds and FFmpeg's output folder name them.
+# the signal's status, a signal the recorder does not handle (USR1, ALRM) as much as the others. The renderer's frames of 17 seconds and FFmpeg's output folder name them.
 # Started as a job of its own (set -m), since a background command of a script otherwise starts
 # with SIGINT and SIGQUIT ignored.
 started() {
     [ -n "$(find "$work" -maxdepth 2 -path '*/.scrolldemo-record-*/frames')" ]
 }
-for signal in TERM:143 HUP:129 INT:130 QUIT:131; do
+for signal in TERM:143 HUP:129 INT:130 QUIT:131 USR1:138 ALRM:142; do
     set -m
     "$record" -C "$assets" "$work/stopped.webm" 17 >/dev/null 2>&1 &
     recorder=$!
