@@ -39,17 +39,20 @@ const char* kind_refusal(unsigned short mode) {
     return (mode & _S_IFMT) == _S_IFDIR ? std::strerror(EISDIR) : not_a_regular_file;
 }
 
-// The devices Windows finds under these names in every folder, also with an extension.
+// The devices Windows finds under these names in every folder, also with an extension (the
+// superscript digits, in UTF-8, count as digits there).
 constexpr std::string_view device_names[] = {
-    "CON",  "PRN",  "AUX",  "NUL",  "COM1", "COM2", "COM3", "COM4", "COM5", "COM6", "COM7",
-    "COM8", "COM9", "LPT1", "LPT2", "LPT3", "LPT4", "LPT5", "LPT6", "LPT7", "LPT8", "LPT9"};
+    "CON",  "PRN",       "AUX",       "NUL",       "COM1",      "COM2",      "COM3",
+    "COM4", "COM5",      "COM6",      "COM7",      "COM8",      "COM9",      "LPT1",
+    "LPT2", "LPT3",      "LPT4",      "LPT5",      "LPT6",      "LPT7",      "LPT8",
+    "LPT9", "COM\u00b9", "COM\u00b2", "COM\u00b3", "LPT\u00b9", "LPT\u00b2", "LPT\u00b3"};
 
 bool is_device_name(std::string_view part) {
     const std::string_view stem = part.substr(0, part.find('.'));
     for (const std::string_view device : device_names) {
         if (stem.size() == device.size() &&
             std::equal(stem.begin(), stem.end(), device.begin(), [](char a, char b) {
-                return std::toupper(static_cast<unsigned char>(a)) == b;
+                return std::toupper(static_cast<unsigned char>(a)) == static_cast<unsigned char>(b);
             })) {
             return true;
         }

@@ -118,6 +118,7 @@ TEST_F(WindowsLayers, OpensOnlyRegularFiles) {
         {"NUL", "not a regular file"},
         {"CON", "not a regular file"},
         {name("con.txt"), "not a regular file"},
+        {name("") + "com\u00b9.txt", "not a regular file"},  // (UTF-8, as the layer takes names)
         {name("a:b"), characters},
         {name("what?"), characters},
         {name("trailing "), ending},
