@@ -181,6 +181,21 @@ protected:
         return read_samples(disk_file);
     }
 
+    // Waits until the disk driver has written `duration` of sound, so that what a test compares
+    // does not depend on how busy the machine is; gives up after five seconds.
+    void wait_until_recorded(std::chrono::milliseconds duration) const {
+        const auto wanted = static_cast<std::uintmax_t>(duration.count() * mixing_rate / 1000 *
+                                                        stereo * sizeof(float));
+        const fs::path disk_file = directory / "output.raw";
+        for (int poll = 0; poll < 500; ++poll) {
+            std::error_code error;
+            if (fs::file_size(disk_file, error) >= wanted && !error) {
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+    }
+
     // The test module, loaded; null, and the test failed, when it did not load.
     Song* load_module(SoundOutput& output) const {
         const Result<Song*> song = output.load_song(module_file.c_str());
@@ -267,7 +282,7 @@ TEST_F(SoundTest, MasterVolumeScalesTheOutput) {
             Song* song = load_module(output);
             output.set_master_volume(song, volume);
             output.play_song(song);
-            std::this_thread::sleep_for(150ms);
+            wait_until_recorded(150ms);
             output.free_song(song);
         }));
     };
@@ -281,7 +296,7 @@ TEST_F(SoundTest, StopSilencesTheDevice) {
     const std::vector<float> samples = record([this](SoundOutput& output) {
         Song* song = load_module(output);
         output.play_song(song);
-        std::this_thread::sleep_for(150ms);
+        wait_until_recorded(150ms);
         output.stop_song(song);
         std::this_thread::sleep_for(250ms);
         output.free_song(song);
