@@ -36,10 +36,10 @@ const besideGap = 16;
 // Below this share of the width it could fill, a whole scale leaves a phone's canvas too small.
 const minimumWholeShare = 0.9;
 
-// The room for the canvas with the controls below it or beside it: its width in CSS pixels and
+// The space for the canvas with the controls below it or beside it: its width in CSS pixels and
 // the device pixels per Screen pixel that fit across and down. In full screen, where the
-// controls are hidden, the room is all of the screen.
-function roomFor(beside) {
+// controls are hidden, the space is all of the screen.
+function spaceFor(beside) {
     main.classList.toggle("beside", beside);
     const ratio = window.devicePixelRatio || 1;
     const page = document.documentElement;
@@ -51,22 +51,22 @@ function roomFor(beside) {
     return { width, across: width * ratio / canvas.width, down: height * ratio / canvas.height };
 }
 
-function wholeScaleIn(room) {
-    return Math.floor(Math.min(room.across, room.down));
+function wholeScaleIn(space) {
+    return Math.floor(Math.min(space.across, space.down));
 }
 
 // Device pixels per Screen pixel: the largest whole number that fits, with the controls below
 // the canvas or, where that fits a larger one (a phone held sideways), beside it. Where the
-// room is narrower than the Screen at one CSS pixel a pixel (a phone upright), the canvas takes
+// space is narrower than the Screen at one CSS pixel a pixel (a phone upright), the canvas takes
 // the width: at a whole number that fills most of it, else at the fitting fractional scale,
 // kept sharp by image-rendering: pixelated.
 function fitCanvas() {
-    const besideScale = document.fullscreenElement ? 0 : wholeScaleIn(roomFor(true));
-    const below = roomFor(false);
-    const room = besideScale > wholeScaleIn(below) ? roomFor(true) : below;
-    const fitting = Math.min(room.across, room.down);
+    const besideScale = document.fullscreenElement ? 0 : wholeScaleIn(spaceFor(true));
+    const below = spaceFor(false);
+    const space = besideScale > wholeScaleIn(below) ? spaceFor(true) : below;
+    const fitting = Math.min(space.across, space.down);
     const whole = Math.max(1, Math.floor(fitting));
-    const narrow = room === below && room.width < canvas.width;
+    const narrow = space === below && space.width < canvas.width;
     const scale = narrow && whole < minimumWholeShare * fitting ? fitting : whole;
     const ratio = window.devicePixelRatio || 1;
     canvas.style.width = `${canvas.width * scale / ratio}px`;
