@@ -181,17 +181,20 @@ protected:
         return read_samples(disk_file);
     }
 
-    // Waits until the disk driver has written `duration` of sound, so that what a test compares
-    // does not depend on how busy the machine is; gives up after five seconds.
+    // Waits until the disk driver has written `duration` of sound more than it had when called
+    // (a slow machine writes silence while the song loads), so that what a test compares does
+    // not depend on how busy the machine is; gives up after five seconds.
     void wait_until_recorded(std::chrono::milliseconds duration) const {
-        const auto wanted = static_cast<std::uintmax_t>(duration.count() * mixing_rate / 1000 *
-                                                        stereo * sizeof(float));
         const fs::path disk_file = directory / "output.raw";
-        for (int poll = 0; poll < 500; ++poll) {
+        const auto written = [&] {
             std::error_code error;
-            if (fs::file_size(disk_file, error) >= wanted && !error) {
-                return;
-            }
+            const std::uintmax_t size = fs::file_size(disk_file, error);
+            return error ? std::uintmax_t{0} : size;
+        };
+        const std::uintmax_t wanted =
+            written() + static_cast<std::uintmax_t>(duration.count() * mixing_rate / 1000 * stereo *
+                                                    sizeof(float));
+        for (int poll = 0; poll < 500 && written() < wanted; ++poll) {
             std::this_thread::sleep_for(10ms);
         }
     }
