@@ -438,6 +438,9 @@ wayland-lost)
     # window.
     start_under_weston kiosk-shell.so
     wait_for 10 wayland_frame_shown || fail "no frame appeared; stderr: $(cat "$work/stderr")"
+    # The music starts once the window is made: a compositor killed while SDL still makes it
+    # leaves SDL waiting in a loop that never ends, a case this check is not about.
+    wait_for 10 audio_has_sound || fail "the music wrote only silence"
     kill "$weston_pid"
     wait "$weston_pid" 2>/dev/null || true
     wait_for_end 5 || fail "the demo ran on after its compositor went away"
