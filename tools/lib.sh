@@ -141,5 +141,6 @@ start_display() {
     openbox >"$work/openbox.log" 2>&1 &
     openbox_pid=$!
     pids+=("$openbox_pid")
-    wait_for 10 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start"
+    # (A bound, not a wait: on a machine busy with parallel checks it can take seconds.)
+    wait_for 30 wmctrl -m >/dev/null 2>&1 || fail "the window manager did not start: $(cat "$work/openbox.log")"
 }

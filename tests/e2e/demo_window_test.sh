@@ -369,6 +369,9 @@ display-lost)
 window-destroyed)
     start_display
     start_demo
+    # Closed once the window is the demo's (the music starts after it is made), not while SDL
+    # still makes it, which a busy machine can stretch past a fixed wait.
+    wait_for 10 audio_has_sound || fail "the music wrote only silence"
     sleep 0.5
     xdotool windowclose "$window"
     wait_for_end 5 || fail "the demo ran on after its window was destroyed"
