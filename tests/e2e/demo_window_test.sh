@@ -39,8 +39,12 @@ start_demo() {
     for file in "${missing[@]}"; do
         rm "$work/run/$file"
     done
+    rm -f "$work/audio.raw"
     # A background job of a script starts with SIGINT ignored; a user's Ctrl+C does not.
     start_in "$work/run" env --default-signal=INT "$scrolldemo" "$@"
+    # The sound device opens once the window is made: from then on a check acts on the demo's
+    # window, not on one that SDL may still be making on a busy machine.
+    wait_for 10 test -e "$work/audio.raw" || fail "the sound device did not open"
 }
 
 demo_running() {
