@@ -288,6 +288,7 @@ for job in "${jobs[@]}"; do
     printf '%-16s %8s  %s\n' "$job" "${seconds[$job]}" "${status[$job]}"
 done
 printf '%-16s %8s\n' "(whole run)" $((SECONDS - total_started))
+echo "jobs: $((${#jobs[@]} - ${#not_passed[@]})) passed, ${#not_passed[@]} failed"
 if [ ${#not_passed[@]} -gt 0 ]; then
     echo "run-tests: not passed: ${not_passed[*]}" >&2
     exit 1
