@@ -50,15 +50,22 @@ start_x_server 1600x1200
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # The prefix every check copies: made once, without the .NET and HTML runtimes that Wine would
 # offer to install, by the first check that finds none; the others wait for it.
+# Made only when it holds Wine's own kernel32.dll: a wineboot cut short leaves the registry
+# without the system's files, and every check would fail on it; a second try mends that.
+prefix_made() {
+    [ -f "$base_prefix/drive_c/windows/system32/kernel32.dll" ]
+}
 (
     flock 9
-    if [ ! -f "$base_prefix/system.reg" ]; then
+    for try in 1 2; do
+        prefix_made && break
         rm -rf "$base_prefix"
-        WINEPREFIX=$base_prefix wineboot -i >/dev/null 2>&1
+        WINEPREFIX=$base_prefix wineboot -i >"$work/wineboot-$try.log" 2>&1 || true
         WINEPREFIX=$base_prefix wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f \
-            >/dev/null 2>&1
+            >/dev/null 2>&1 || true
         WINEPREFIX=$base_prefix wineserver -w
-    fi
+    done
+    prefix_made || fail "wineboot made no Wine prefix: $(tail -n 5 "$work/wineboot-2.log")"
 ) 9>"$base_prefix.lock"
 # A copy of its own, so that checks run side by side, each with its wineserver, and a change to
 # the registry stays in its check. The programs and libraries Wine installed are only read:
