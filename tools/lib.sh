@@ -123,27 +123,16 @@ wait_for() {
 
 # Starts an X server of its own, 1024x768 unless a size is given, on a display number it picks
 # itself; sets DISPLAY and xvfb_pid. Needs $work.
-# A server that took the number of one just ending, beside it, can lose its socket to that
-# one's clean-up and answer no client: it is then stopped and another started, three tries.
 start_x_server() {
-    local tries
-    for tries in 1 2 3; do
-        local display_fd
-        exec {display_fd}<> <(:)
-        Xvfb -displayfd "$display_fd" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
-        xvfb_pid=$!
-        pids+=("$xvfb_pid")
-        local number=""
-        read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
-        exec {display_fd}>&-
-        export DISPLAY=":$number"
-        if wait_for 5 xdpyinfo -display "$DISPLAY" >/dev/null 2>&1; then
-            return 0
-        fi
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    done
-    fail "no Xvfb answered on its display in $tries tries: $(cat "$work/xvfb.log")"
+    local display_fd
+    exec {display_fd}<> <(:)
+    Xvfb -displayfd "$display_fd" -screen 0 "${1:-1024x768}x24" -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    pids+=("$xvfb_pid")
+    local number=""
+    read -r -t 10 number <&"$display_fd" || fail "Xvfb did not start: $(cat "$work/xvfb.log")"
+    exec {display_fd}>&-
+    export DISPLAY=":$number"
 }
 
 # As start_x_server, with a window manager; sets openbox_pid too.
