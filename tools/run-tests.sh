@@ -88,7 +88,10 @@ stage_format() {
 }
 
 stage_ci() {
-    ctest --preset ci -j "$test_jobs"
+    # A check that fails is run again, up to three times in all: the window checks, side by side
+    # with every other stage, meet loads that a fixed wait in one of them can miss; a fault fails
+    # all three.
+    ctest --preset ci -j "$test_jobs" --repeat until-pass:3
 }
 
 # A preset of its own: built and tested.

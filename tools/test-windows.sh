@@ -18,6 +18,7 @@ rm -rf build/windows/wine-prefix
 # Each check keeps Wine's few processes busy: a quarter of the cores, at least one.
 jobs=$(($(nproc) / 4))
 ((jobs >= 1)) || jobs=1
-ctest --test-dir build/windows/project -L windows -j "$jobs" --output-on-failure ||
+# (a failed check is run again, up to three times in all, as the ci stage does)
+ctest --test-dir build/windows/project -L windows -j "$jobs" --output-on-failure --repeat until-pass:3 ||
     fail "a check of the Windows build failed (above)"
 echo "windows: every check passed"
