@@ -24,6 +24,12 @@ public:
     virtual void present() = 0;
     // Whether the presents were asked to wait for the vertical blank.
     virtual bool presents_may_wait_for_blank() const = 0;
+    // Whether copy_rows, for a Screen of this size, does no more than copy the rows out would
+    // (unscaled, in the Screen's own layout): then the pass calls it with the Screen's own pixels
+    // under the screen lock, and each row is copied once rather than twice.
+    virtual bool copies_rows_unscaled(int /*screen_width*/, int /*screen_height*/) const {
+        return false;
+    }
 };
 
 // The window's own surface, blitted onto, and only the changed areas put: no OpenGL at all.

@@ -71,6 +71,24 @@ bool show_copied_rows(ShownWindow& shown, bool whole, const CopiedScreen& copied
     return !copied.runs.empty();
 }
 
+// Under the screen lock, where the path's copy is no dearer than copying the rows out: shows
+// each run of marked rows straight from the Screen, every row when `whole`, and clears the
+// marks; returns whether anything is to be shown.
+bool show_marked_rows(ShownWindow& shown, bool whole, ScreenAccess& access) {
+    if (whole) {
+        access.mark_rows(0, access.height());
+    }
+    shown.path->begin_pass(whole);
+    const ConstPixelView screen{access.row(0), access.width(), access.height(), access.width()};
+    bool any = false;
+    access.for_each_marked_run([&](int first_row, int row_count) {
+        shown.path->copy_rows(screen, first_row, row_count);
+        any = true;
+    });
+    access.clear_marks();
+    return any;
+}
+
 class WindowPresenter final : public ScreenPresenter, public ClosedAtExit {
 public:
     WindowPresenter(Screen& screen, WindowRequest request)
@@ -100,7 +118,11 @@ public:
     // Ends the thread, which removes the window; later calls do nothing.
     void stop() override {
         forget_at_exit(*this);
-        stop_requested_ = true;
+        {
+            std::lock_guard<std::mutex> hold(retrace_lock_);
+            stop_requested_ = true;
+        }
+        frame_signal_.notify_all();
         if (thread_.joinable()) {
             thread_.join();
         }
@@ -114,7 +136,11 @@ public:
         std::unique_lock<std::mutex> hold(retrace_lock_);
         if (!presents_wait_for_blank_) {
             const Clock::time_point frame_time = pace_.next_frame_time(Clock::now());
+            // The frame is drawn: a pass shows it now, while the demo waits, rather than at a
+            // time of its own, part way through the next frame's drawing.
+            frame_drawn_ = true;
             hold.unlock();
+            frame_signal_.notify_one();
             std::this_thread::sleep_until(frame_time);
             return;
         }
@@ -188,8 +214,16 @@ private:
                 previous_present = now;
             }
             presented_last_pass = presenting;
-            std::this_thread::sleep_for(pause_after_pass(timing));
+            pause_until_frame_drawn(pause_after_pass(timing));
         }
+    }
+
+    // Waits until the demo has drawn a frame, so that each is shown whole, but no longer than
+    // `pause`, which keeps the window's events handled while the demo draws nothing.
+    void pause_until_frame_drawn(std::chrono::microseconds pause) {
+        std::unique_lock<std::mutex> hold(retrace_lock_);
+        frame_signal_.wait_for(hold, pause, [&] { return frame_drawn_ || stop_requested_; });
+        frame_drawn_ = false;
     }
 
     // One pass: the events first, without the screen lock, so that a burst of them never holds
@@ -207,6 +241,8 @@ private:
         }
         const bool whole = shown.whole_window_due;
         shown.whole_window_due = false;
+        const bool unscaled = shown.path->copies_rows_unscaled(screen_.width(), screen_.height());
+        bool rows_shown = false;
         {
             // Held only to copy the rows out: the demo's drawing goes on while they are shown.
             ScreenAccess access(screen_);
@@ -216,10 +252,14 @@ private:
                 blanks_begun_ += static_cast<std::uint64_t>(blanks);
             }
             retrace_signal_.notify_all();
-            copy_out_marked_rows(access, whole, copied_);
+            if (unscaled) {
+                rows_shown = show_marked_rows(shown, whole, access);
+            } else {
+                copy_out_marked_rows(access, whole, copied_);
+            }
             store_keys_down(access, keys_down);
         }
-        return show_copied_rows(shown, whole, copied_);
+        return unscaled ? rows_shown : show_copied_rows(shown, whole, copied_);
     }
 
     Screen& screen_;
@@ -231,6 +271,8 @@ private:
     // What wait_retrace needs to know, shared with the presentation thread.
     std::mutex retrace_lock_;
     std::condition_variable retrace_signal_;
+    std::condition_variable frame_signal_;  // the demo has drawn a frame, or the thread is to stop
+    bool frame_drawn_ = false;
     int refresh_rate_hz_ = 0;
     bool presents_wait_for_blank_ = false;
     std::uint64_t blanks_begun_ = 0;  // counted at the start of each pass

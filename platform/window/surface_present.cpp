@@ -5,6 +5,7 @@
 
 #include "platform/window/present_path.h"
 #include "platform/window/screen_blit.h"
+#include "platform/window/screen_placement.h"
 
 namespace {
 
@@ -48,6 +49,14 @@ public:
     }
 
     bool presents_may_wait_for_blank() const override { return false; }
+
+    bool copies_rows_unscaled(int screen_width, int screen_height) const override {
+        const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888 &&
+               !SDL_MUSTLOCK(surface) &&
+               place_screen(surface->w, surface->h, screen_width, screen_height, largest_scale_)
+                       .scale == 1;
+    }
 
 private:
     SDL_Window* window_;
