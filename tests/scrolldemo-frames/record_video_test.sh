@@ -40,8 +40,9 @@ check() {
 
 # The recordings side by side, the longest first.
 # The rates at which 30 seconds fit 8 and 16 MB. H.264 holds its rate over every second, so a
-# few seconds show it; VP9 runs over at its start, so the whole 30 seconds are recorded.
-check low.webm 30 2 vp9 opus low $((8 * 8000 / 30)) &
+# few seconds show it; VP9 runs over at its start and settles under its target after, so its
+# rate over the first 10 seconds is above its rate over 30, and within the cap shows that 30 fit.
+check low.webm 10 2 vp9 opus low $((8 * 8000 / 30)) &
 check demo.mp4 2 2 h264 aac high &
 check demo.webm 1 1 vp9 opus high &
 check low.mp4 4 2 h264 aac low $((8 * 8000 / 30)) &
