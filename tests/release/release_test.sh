@@ -79,15 +79,20 @@ expect_whole_release
 cp -a "$dist" "$work/last-release"
 
 case=interrupted
+# The run is held in its last write, the checksums, by a sha256sum that says so and waits: with
+# the builds made, every step before it takes less than a poll's interval.
+mkdir "$work/held"
+printf '#!/bin/sh\ntouch "%s"\nexec sleep 60\n' "$work/held/checksumming" >"$work/held/sha256sum"
+chmod +x "$work/held/sha256sum"
 # (A job of its own, in its own process group, which takes the interrupt as a terminal's ^C.)
 set -m
-"$clone/tools/make-release.sh" >"$work/out" 2>"$work/err" &
+PATH="$work/held:$PATH" "$clone/tools/make-release.sh" >"$work/out" 2>"$work/err" &
 run=$!
 set +m
 pids+=("$run")
-# As soon as the run writes its first file.
 run_writes() {
-    [ -n "$(find "$clone/build/release-work/dist" -type f 2>/dev/null)" ]
+    [ -e "$work/held/checksumming" ] &&
+        [ -n "$(find "$clone/build/release-work/dist" -type f 2>/dev/null)" ]
 }
 wait_for 60 run_writes ||
     fail "$case: the run wrote nothing in a minute: $(cat "$work/err")"
