@@ -140,6 +140,17 @@ std::span<const float> tail(std::span<const float> samples, std::chrono::millise
     return samples.last(std::min(count, samples.size()));
 }
 
+// The first `duration` of a recording from its first sound: the same stretch of the song in any
+// recording of it, however much silence the device wrote before the song began.
+std::span<const float> opening(std::span<const float> samples, std::chrono::milliseconds duration) {
+    const auto first_sound =
+        std::find_if(samples.begin(), samples.end(), [](float sample) { return sample != 0.0f; });
+    const auto count = static_cast<std::size_t>(duration.count() * mixing_rate / 1000 * stereo);
+    const std::span<const float> from_sound =
+        samples.subspan(static_cast<std::size_t>(first_sound - samples.begin()));
+    return from_sound.first(std::min(count, from_sound.size()));
+}
+
 // Threads of this process that SDL named as audio device threads.
 int audio_thread_count() {
     int count = 0;
@@ -280,14 +291,17 @@ TEST_F(SoundTest, PlayingSongReachesTheDeviceAndLoops) {
 }
 
 TEST_F(SoundTest, MasterVolumeScalesTheOutput) {
+    // Over the same 100 ms of the song each time: a recording that ran longer on a busy machine
+    // would reach a louder part of it.
     const auto peak_at = [this](int volume) {
-        return peak(record([&](SoundOutput& output) {
+        const std::vector<float> samples = record([&](SoundOutput& output) {
             Song* song = load_module(output);
             output.set_master_volume(song, volume);
             output.play_song(song);
             wait_until_recorded(150ms);
             output.free_song(song);
-        }));
+        });
+        return peak(opening(samples, 100ms));
     };
     const float full = peak_at(255);
     ASSERT_GT(full, 0.01f);
