@@ -13,8 +13,9 @@ source tools/lib.sh
 
 tools/build-windows.sh
 build_preset ci scrolldemo scrolldemo-frames rlesample
-# A fresh prefix for the checks to start from, made by the first of them.
-rm -rf build/windows/wine-prefix
+# A fresh prefix for the checks to start from, made by the first of them (and no copy left by
+# checks cut short).
+rm -rf build/windows/wine-prefix build/windows/wine-prefix-check-*
 # Each check keeps Wine's few processes busy: a quarter of the cores, at least one.
 jobs=$(($(nproc) / 4))
 ((jobs >= 1)) || jobs=1

@@ -36,10 +36,12 @@ base_prefix=$(dirname "$project")/wine-prefix
 folder=kurvolino-$version-win64
 unpacked=$work/unpacked/$folder
 
-# Wine's own processes go before the X server they are connected to.
+# Wine's own processes go before the X server they are connected to, and the check's copy of
+# the prefix with them.
 stop_wine() {
     wineserver -k 2>/dev/null || true
     tmux -L "kurvolino-windows-$$" kill-server 2>/dev/null || true
+    [ -z "${prefix_copy:-}" ] || rm -rf "$prefix_copy"
 }
 exit_hooks+=(stop_wine)
 
@@ -69,8 +71,10 @@ prefix_made() {
 ) 9>"$base_prefix.lock"
 # A copy of its own, so that checks run side by side, each with its wineserver, and a change to
 # the registry stays in its check. The programs and libraries Wine installed are only read:
-# linked, not copied; every other file (the registry, .ini files) is a copy.
-export WINEPREFIX=$work/prefix
+# linked, not copied; every other file (the registry, .ini files) is a copy. It lies beside the
+# prefix it copies, as links cannot cross file systems (a /tmp in memory).
+prefix_copy=$(mktemp -d "$base_prefix-check-XXXXXX")
+export WINEPREFIX=$prefix_copy/prefix
 cp -a --link "$base_prefix" "$WINEPREFIX"
 find "$WINEPREFIX" -type f ! \( -name '*.dll' -o -name '*.exe' -o -name '*.drv' -o -name '*.sys' \) \
     -exec sh -c 'for file; do cp -p "$file" "$file.copy" && mv "$file.copy" "$file"; done' sh {} +
