@@ -247,11 +247,16 @@ check_no_build_path() {
             unpack "$folder/$name" "$scratch/${folder##*/}/$name"
         done
     done
-    if grep -rlaF "$root" "$scratch" | sed "s|$scratch/||" | grep .; then
+    # A path that leaked names something in the tree: the checkout's path, then one of its own
+    # names (the checkout's path alone, at a short one such as /src, is found in unrelated text).
+    (git ls-tree --name-only HEAD && echo build) | while IFS= read -r name; do
+        printf '%s/%s\n' "$root" "$name"
+    done >"$scratch.names"
+    if grep -rlaF -f "$scratch.names" "$scratch" | sed "s|$scratch/||" | grep .; then
         echo "make-release: these files hold the build folder's path" >&2
         found=1
     fi
-    rm -rf "$scratch"
+    rm -rf "$scratch" "$scratch.names"
     return $found
 }
 
