@@ -96,7 +96,13 @@ run_writes() {
 }
 wait_for 60 run_writes ||
     fail "$case: the run wrote nothing in a minute: $(cat "$work/err")"
-kill -INT -- "-$run"
+# A terminal's ^C; but where this check started with SIGINT ignored (a script's background
+# command, nohup), as everything it starts then is, for good, the TERM a stopped CI job gets.
+signal=INT
+if (($(awk '/^SigIgn:/ { print "0x" $2 }' /proc/$$/status) & 2)); then
+    signal=TERM
+fi
+kill -"$signal" -- "-$run"
 status=0
 wait "$run" || status=$?
 [ "$status" != 0 ] || fail "$case: the run ended with status 0 though interrupted"

@@ -67,11 +67,12 @@ protected:
     void SetUp() override { write_picture(directory_ / "horse.bmp"); }
 
     // Runs the renderer in the test's directory with `arguments` (already quoted for sh), after
-    // the sh commands `before`, and within 60 seconds.
+    // the sh commands `before`, and within 4 minutes: the golden frames' run under the sanitizers
+    // took over one on two busy cores; a hang still ends well within CTest's timeout.
     ToolRun run_tool(const std::string& arguments, const std::string& before = "") const {
         const fs::path error_file = directory_ / "stderr.txt";
         const std::string command = "cd '" + directory_.string() + "' && " + before +
-                                    "timeout 60 '" SCROLLDEMO_FRAMES "' " + arguments + " 2> '" +
+                                    "timeout 240 '" SCROLLDEMO_FRAMES "' " + arguments + " 2> '" +
                                     error_file.string() + "'";
         const int result = std::system(command.c_str());
         std::ifstream error_stream(error_file);
