@@ -165,9 +165,10 @@ for stage in "${stages[@]}"; do
 done
 
 # A free slot goes to the job that takes longest of those ready: the Windows libraries, the
-# builds and the ci stage first, the long stages before the short ones.
-start_order=("build windows" "build ci" "build arm64" ci "build release" "build web" windows arm64
-    asan tsan release web fuzz package format debian13)
+# builds and the ci stage first, the long stages before the short ones; the release, the last to
+# be ready, as soon as it is, so that short stages rather than it end the run.
+start_order=("build windows" "build ci" "build arm64" ci "build release" "build web" release
+    windows arm64 asan tsan web fuzz package format debian13)
 ordered=(install)
 for job in "${start_order[@]}"; do
     [ -z "${command[$job]:-}" ] || ordered+=("$job")
