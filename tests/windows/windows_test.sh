@@ -50,6 +50,9 @@ exit_hooks+=(stop_wine)
 start_x_server 1600x1200
 
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine reads Unix file names in the locale's character set: under the C locale, which a machine
+# with no locale set gives, it cannot reach a folder named outside ASCII (unicode-folder).
+export LC_ALL=C.UTF-8
 # The prefix every check copies: made once, without the .NET and HTML runtimes that Wine would
 # offer to install, by the first check that finds none; the others wait for it.
 # Made only when it holds Wine's own kernel32.dll: a wineboot cut short leaves the registry
