@@ -43,22 +43,28 @@ struct CopiedScreen {
     ConstPixelView view() const { return {pixels.data(), width, height, width}; }
 };
 
-// Under the screen lock: copies out each run of marked rows, every row when `whole`, and clears
-// the marks.
+// Under the screen lock: hands `use` each run of marked rows, every row when `whole`, and clears
+// the marks, so that the next pass takes only what is drawn after this one.
+template <typename UseRun>
+void take_marked_runs(ScreenAccess& access, bool whole, UseRun use) {
+    if (whole) {
+        access.mark_rows(0, access.height());
+    }
+    access.for_each_marked_run(use);
+    access.clear_marks();
+}
+
+// Under the screen lock: copies out each run of marked rows, every row when `whole`.
 void copy_out_marked_rows(ScreenAccess& access, bool whole, CopiedScreen& copied) {
     copied.width = access.width();
     copied.height = access.height();
     copied.pixels.resize(static_cast<std::size_t>(copied.width) * copied.height);
     copied.runs.clear();
-    if (whole) {
-        access.mark_rows(0, access.height());
-    }
-    access.for_each_marked_run([&](int first_row, int row_count) {
+    take_marked_runs(access, whole, [&](int first_row, int row_count) {
         std::copy_n(access.row(first_row), static_cast<std::size_t>(row_count) * copied.width,
                     copied.pixels.data() + static_cast<std::size_t>(first_row) * copied.width);
         copied.runs.push_back({first_row, row_count});
     });
-    access.clear_marks();
 }
 
 // Shows the rows copied out, each run with one update, and the whole window when `whole`;
@@ -72,20 +78,16 @@ bool show_copied_rows(ShownWindow& shown, bool whole, const CopiedScreen& copied
 }
 
 // Under the screen lock, where the path's copy is no dearer than copying the rows out: shows
-// each run of marked rows straight from the Screen, every row when `whole`, and clears the
-// marks; returns whether anything is to be shown.
+// each run of marked rows straight from the Screen, every row when `whole`; returns whether
+// anything is to be shown.
 bool show_marked_rows(ShownWindow& shown, bool whole, ScreenAccess& access) {
-    if (whole) {
-        access.mark_rows(0, access.height());
-    }
     shown.path->begin_pass(whole);
     const ConstPixelView screen{access.row(0), access.width(), access.height(), access.width()};
     bool any = false;
-    access.for_each_marked_run([&](int first_row, int row_count) {
+    take_marked_runs(access, whole, [&](int first_row, int row_count) {
         shown.path->copy_rows(screen, first_row, row_count);
         any = true;
     });
-    access.clear_marks();
     return any;
 }
 
